@@ -78,6 +78,8 @@ private Q_SLOTS:
     void movingToAPatientReadsHimAgain();
     void aliasesThatAreRefused_data();
     void aliasesThatAreRefused();
+    void aliasParametersReachTheServer_data();
+    void aliasParametersReachTheServer();
 };
 
 void ServerEngineTest::init()
@@ -351,6 +353,13 @@ void ServerEngineTest::aliasesThatAreRefused_data()
                                  << QStringLiteral("Адрес сервера должен иметь вид");
     QTest::newRow("password in the alias") << QStringLiteral("postgresql://user:secret@localhost/clinic")
                                            << QStringLiteral("Пароль в адресе не принимается");
+    QTest::newRow("password as a parameter") << QStringLiteral("postgresql://user@localhost/clinic?password=secret")
+                                             << QStringLiteral("Пароль в адресе не принимается");
+    QTest::newRow("password among other parameters")
+        << QStringLiteral("postgresql://user@localhost/clinic?sslmode=require&password=secret")
+        << QStringLiteral("Пароль в адресе не принимается");
+    QTest::newRow("a parameter that cannot be handed on")
+        << QStringLiteral("postgresql://user@localhost/clinic?options=a%3Bb") << QStringLiteral("«options» не принимается");
 }
 
 void ServerEngineTest::aliasesThatAreRefused()
@@ -361,8 +370,38 @@ void ServerEngineTest::aliasesThatAreRefused()
     QString error;
     QVERIFY(!db.openServer(alias, &error));
     QVERIFY2(error.contains(complaint), qPrintable(error));
-    QVERIFY(!error.contains(QStringLiteral("secret")) || alias.contains(QStringLiteral("secret")));
+    // The refusal names the alias, never its password.
+    QVERIFY2(!error.contains(QStringLiteral("secret")), qPrintable(error));
     QVERIFY(!db.isOpen());
+}
+
+void ServerEngineTest::aliasParametersReachTheServer_data()
+{
+    // A parameter of the alias, and what the test server (plain text only) makes of it.
+    QTest::addColumn<QString>("parameters");
+    QTest::addColumn<QString>("refusal"); // empty: connected
+    QTest::addColumn<QString>("applicationName");
+    QTest::newRow("sslmode=require to a server without TLS") << "sslmode=require" << "SSL" << "";
+    QTest::newRow("sslmode=disable") << "sslmode=disable" << "" << "pelorin";
+    QTest::newRow("application_name of the seat") << "application_name=kabinet%2012" << "" << "kabinet 12";
+    QTest::newRow("two parameters") << "sslmode=prefer&application_name=o'brien" << "" << "o'brien";
+    QTest::newRow("a parameter libpq does not know") << "no_such_option=1" << "no_such_option" << "";
+}
+
+void ServerEngineTest::aliasParametersReachTheServer()
+{
+    QFETCH(QString, parameters);
+    QFETCH(QString, refusal);
+    QFETCH(QString, applicationName);
+    Database db;
+    QString error;
+    const QString alias = serverAlias() + (serverAlias().contains(QLatin1Char('?')) ? '&' : '?') + parameters;
+    QCOMPARE(db.openServer(alias, &error), refusal.isEmpty());
+    if (!refusal.isEmpty()) {
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+        return;
+    }
+    QCOMPARE(first(db, QStringLiteral("SELECT current_setting('application_name')")).toString(), applicationName);
 }
 
 QTEST_GUILESS_MAIN(ServerEngineTest)
