@@ -6,11 +6,17 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <map>
+#include <thread>
 
 namespace pelorin::treatment {
 
@@ -36,6 +42,158 @@ struct ExamRow
     QDate date;
     std::optional<qint64> pasi;
     std::optional<qint64> scorad;
+};
+
+// The rows of one reading. On the database file they are stepped through SQLite itself: at 100,000
+// patients the procedures are three million rows, and QtSql's QVariant for every value cost most of
+// the reading. On the server QtSql reads them; the values are the same either way.
+class Rows
+{
+public:
+    explicit Rows(db::Database &database) : m_database(&database)
+    {
+        if (database.backend() != db::Database::Backend::SQLite)
+            return;
+        const QVariant handle = database.sql().driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_handle = *static_cast<sqlite3 *const *>(handle.constData());
+    }
+    // Rows of a connection of SQLite's own.
+    explicit Rows(sqlite3 *handle) : m_handle(handle) {}
+    ~Rows()
+    {
+        if (m_stmt)
+            sqlite3_finalize(m_stmt);
+    }
+    Rows(const Rows &) = delete;
+    Rows &operator=(const Rows &) = delete;
+
+    // The connection SQLite's own functions work on; none on the server.
+    sqlite3 *handle() const { return m_handle; }
+
+    bool exec(const QString &sql, std::initializer_list<qint64> values = {})
+    {
+        if (m_stmt) {
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+        }
+        if (m_handle) {
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK) {
+                m_error = QString::fromUtf8(sqlite3_errmsg(m_handle));
+                return false;
+            }
+            int n = 0;
+            for (qint64 v : values)
+                sqlite3_bind_int64(m_stmt, ++n, v);
+            return true;
+        }
+        m_query.emplace(m_database->sql());
+        m_query->setForwardOnly(true);
+        bool ok = m_query->prepare(sql);
+        for (qint64 v : values)
+            m_query->addBindValue(v);
+        if (!ok || !m_query->exec()) {
+            m_error = m_query->lastError().text();
+            return false;
+        }
+        return true;
+    }
+
+    // False at the end and when the reading broke off (then error() says why).
+    bool next()
+    {
+        if (m_stmt) {
+            const int rc = sqlite3_step(m_stmt);
+            if (rc == SQLITE_ROW)
+                return true;
+            if (rc != SQLITE_DONE)
+                m_error = QString::fromUtf8(sqlite3_errmsg(m_handle));
+            return false;
+        }
+        if (m_query->next())
+            return true;
+        if (m_query->lastError().isValid())
+            m_error = m_query->lastError().text();
+        return false;
+    }
+
+    bool isNull(int column) const
+    {
+        return m_stmt ? sqlite3_column_type(m_stmt, column) == SQLITE_NULL : m_query->isNull(column);
+    }
+
+    // A whole number; a blank reads as 0.
+    qint64 integer(int column) const
+    {
+        return m_stmt ? sqlite3_column_int64(m_stmt, column) : m_query->value(column).toLongLong();
+    }
+
+    QVariant value(int column) const
+    {
+        if (!m_stmt)
+            return m_query->value(column);
+        switch (sqlite3_column_type(m_stmt, column)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return QVariant::fromValue<qint64>(sqlite3_column_int64(m_stmt, column));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(m_stmt, column);
+        default:
+            return text(column);
+        }
+    }
+
+    // A stored date. The common "yyyy-MM-dd" is read digit by digit: the examinations are a million.
+    QDate date(int column) const
+    {
+        if (m_stmt && sqlite3_column_type(m_stmt, column) == SQLITE_TEXT &&
+            sqlite3_column_bytes(m_stmt, column) == 10) {
+            // Anything unusual (a day that does not exist among them) is left to the common reading.
+            if (const QDate d = isoDate(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)));
+                d.isValid())
+                return d;
+        }
+        return db::fromStorage(db::FieldType::Date, value(column)).toDate();
+    }
+
+    const QString &error() const { return m_error; }
+
+    // "yyyy-MM-dd" with digits where digits go.
+    static bool looksIso(const char *t)
+    {
+        for (int i = 0; i < 10; ++i) {
+            if (i == 4 || i == 7 ? t[i] != '-' : (t[i] < '0' || t[i] > '9'))
+                return false;
+        }
+        return true;
+    }
+    static QDate isoDate(const char *t)
+    {
+        if (!looksIso(t))
+            return {};
+        auto n = [t](int from, int count) {
+            int v = 0;
+            for (int i = from; i < from + count; ++i)
+                v = v * 10 + (t[i] - '0');
+            return v;
+        };
+        return QDate(n(0, 4), n(5, 2), n(8, 2));
+    }
+
+private:
+    QString text(int column) const
+    {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, column));
+    }
+
+    db::Database *m_database = nullptr;
+    sqlite3 *m_handle = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    std::optional<QSqlQuery> m_query;
+    QString m_error;
 };
 
 // num / den rounded to the nearest whole number, halves to the even neighbour; den > 0.
@@ -69,14 +227,15 @@ QString anyOf(std::initializer_list<const char *> fields)
 // The procedures in creation order with each one's dose (Doza's own sum, Power × Time over the three
 // units). They are gathered into courses as they come, so the database never sorts the whole table:
 // on the file the key is the table's own order and the read is one pass over it.
-QString proceduresSql()
+// A stretch of the table's keys, [from, to); the whole table reads without one.
+QString proceduresSql(bool stretch)
 {
     const QString dose = QStringLiteral("CAST(%1 * %2 + %3 * %4 + %5 * %6 AS BIGINT)")
                              .arg(z("Power1"), z("Time1"), z("Power2"), z("Time2"), z("Power3"), z("Time3"));
     const QString key = db::quoteIdentifier(QString::fromLatin1(db::kHiddenRowKey));
     return QStringLiteral("SELECT \"ID_man\", COALESCE(\"Id_kurs\", 0), %1, \"Date\" FROM lech_puva "
-                          "WHERE \"ID_man\" IS NOT NULL ORDER BY %2")
-        .arg(dose, key);
+                          "WHERE \"ID_man\" IS NOT NULL%3 ORDER BY %2")
+        .arg(dose, key, stretch ? QStringLiteral(" AND %1 >= ? AND %1 < ?").arg(key) : QString());
 }
 
 // The examinations with both indices, in the order of the patient index (no sort of the whole table;
@@ -361,13 +520,155 @@ YearSummary summarize(const QList<CourseOutcome> &courses, int year)
     return summarizeCourses(list, year);
 }
 
+namespace {
+
+// An examination with its patient, as the examinations are read: in patient order.
+struct PatientExam
+{
+    qint64 patient = 0;
+    ExamRow exam;
+};
+
+// The procedures of one stretch of keys (or of the whole table) gathered into courses, in the order
+// their first procedures come. A course's first and last procedure are the first and last of its rows.
+bool readCourses(Rows &q, std::optional<std::pair<qint64, qint64>> stretch, std::vector<CourseRow> *courses)
+{
+    const bool ok =
+        stretch ? q.exec(proceduresSql(true), {stretch->first, stretch->second}) : q.exec(proceduresSql(false));
+    if (!ok)
+        return false;
+    QHash<QPair<qint64, qint64>, size_t> index;
+    size_t current = 0;
+    while (q.next()) {
+        const qint64 patient = q.integer(0);
+        const qint64 course = q.integer(1);
+        // A course's procedures mostly follow each other: the last course found is tried first.
+        if (courses->empty() || (*courses)[current].patient != patient || (*courses)[current].course != course) {
+            const auto found = index.constFind(qMakePair(patient, course));
+            if (found == index.constEnd()) {
+                current = courses->size();
+                index.insert(qMakePair(patient, course), current);
+                CourseRow c;
+                c.patient = patient;
+                c.course = course;
+                c.start = q.date(3);
+                courses->push_back(std::move(c));
+            } else {
+                current = *found;
+            }
+        }
+        CourseRow &c = (*courses)[current];
+        ++c.procedures;
+        c.dose += q.integer(2);
+        c.end = q.date(3);
+    }
+    return q.error().isEmpty();
+}
+
+// A later stretch's courses joined to an earlier one's: a course both hold starts in the earlier
+// and ends in the later.
+void joinCourses(std::vector<CourseRow> *earlier, std::vector<CourseRow> &&later)
+{
+    QHash<QPair<qint64, qint64>, size_t> index;
+    index.reserve(qsizetype(earlier->size()));
+    for (size_t k = 0; k < earlier->size(); ++k)
+        index.insert(qMakePair((*earlier)[k].patient, (*earlier)[k].course), k);
+    for (CourseRow &c : later) {
+        const auto found = index.constFind(qMakePair(c.patient, c.course));
+        if (found == index.constEnd()) {
+            earlier->push_back(std::move(c));
+            continue;
+        }
+        CourseRow &e = (*earlier)[*found];
+        e.procedures += c.procedures;
+        e.dose += c.dose;
+        e.end = c.end;
+    }
+}
+
+bool readExams(Rows &q, std::vector<PatientExam> *exams)
+{
+    if (!q.exec(examsSql()))
+        return false;
+    while (q.next()) {
+        PatientExam e;
+        e.patient = q.integer(0);
+        e.exam.key = q.integer(1);
+        e.exam.date = q.date(2);
+        if (!q.isNull(3))
+            e.exam.pasi = q.integer(3);
+        if (!q.isNull(4))
+            e.exam.scorad = scoradTenths(q.integer(4));
+        exams->push_back(std::move(e));
+    }
+    return q.error().isEmpty();
+}
+
+// A reading on a read-only connection of its own to the database file, on a thread of its own, so
+// that both cores read: at 100,000 patients the procedures alone are three million rows. A reading
+// that could not start or broke off is done again on the program's own connection by the caller.
+class SideRead
+{
+public:
+    SideRead(const QByteArray &file, std::function<bool(Rows &)> work)
+    {
+        if (file.isEmpty())
+            return;
+        if (sqlite3_open_v2(file.constData(), &m_handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close(m_handle);
+            m_handle = nullptr;
+            return;
+        }
+        sqlite3_busy_timeout(m_handle, 5000);
+        m_thread = std::thread([this, work = std::move(work)] {
+            Rows q(m_handle);
+            m_ok = work(q);
+        });
+    }
+    ~SideRead()
+    {
+        finish();
+        if (m_handle)
+            sqlite3_close(m_handle);
+    }
+    SideRead(const SideRead &) = delete;
+    SideRead &operator=(const SideRead &) = delete;
+
+    // Waits for the reading: true when it read everything.
+    bool finish()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_ok;
+    }
+
+private:
+    sqlite3 *m_handle = nullptr;
+    std::thread m_thread;
+    bool m_ok = false;
+};
+
+// The file other connections may read beside the program's own; none when they would not see what it
+// sees: on the server, in memory, or inside a transaction whose changes are not yet the file's.
+QByteArray sideFile(const Rows &q, db::Database &database)
+{
+    sqlite3 *handle = q.handle();
+    if (!handle || database.inTransaction() || sqlite3_get_autocommit(handle) == 0)
+        return {};
+    const char *file = sqlite3_db_filename(handle, "main");
+    return file ? QByteArray(file) : QByteArray();
+}
+
+} // namespace
+
 bool computeOutcomes(db::Database &database, const QDate &from, const QDate &to, TreatmentOutcomes *result,
                      QString *error)
 {
     *result = {};
-    auto fail = [error](const QSqlQuery &q) {
+    auto fail = [error](const Rows &rows) {
         if (error)
-            *error = QStringLiteral("Не удалось прочитать курсы лечения: %1").arg(q.lastError().text());
+            *error = QStringLiteral("Не удалось прочитать курсы лечения: %1").arg(rows.error());
         return false;
     };
     if (!database.isOpen()) {
@@ -377,105 +678,87 @@ bool computeOutcomes(db::Database &database, const QDate &from, const QDate &to,
     }
 
     // Every course of every patient is read, also those outside the period: the remission of a
-    // course in it runs to the start of the next course, wherever that falls.
-    std::vector<CourseRow> courses;
-    {
-        // A course's first and last procedure are the first and last of its rows in this order; their
-        // dates are converted once per course, not once per procedure.
-        struct Pending
-        {
-            QVariant first;
-            QVariant last;
-        };
-        std::vector<Pending> dates;
-        QHash<QPair<qint64, qint64>, size_t> index;
-        QSqlQuery q(database.sql());
-        q.setForwardOnly(true);
-        if (!q.exec(proceduresSql()))
+    // course in it runs to the start of the next course, wherever that falls. On the file the upper
+    // half of the procedures and the examinations are read beside the program's own connection, which
+    // reads the lower half and the register meanwhile.
+    Rows q(database);
+    const QByteArray file = sideFile(q, database);
+    std::optional<std::pair<qint64, qint64>> lower;
+    std::optional<std::pair<qint64, qint64>> upper;
+    if (!file.isEmpty()) {
+        const QString key = db::quoteIdentifier(QString::fromLatin1(db::kHiddenRowKey));
+        if (!q.exec(QStringLiteral("SELECT MIN(%1), MAX(%1) FROM lech_puva").arg(key)))
             return fail(q);
-        size_t current = 0;
-        while (q.next()) {
-            const qint64 patient = q.value(0).toLongLong();
-            const qint64 course = q.value(1).toLongLong();
-            // A course's procedures mostly follow each other: the last course found is tried first.
-            if (courses.empty() || courses[current].patient != patient || courses[current].course != course) {
-                const auto found = index.constFind(qMakePair(patient, course));
-                if (found == index.constEnd()) {
-                    current = courses.size();
-                    index.insert(qMakePair(patient, course), current);
-                    CourseRow c;
-                    c.patient = patient;
-                    c.course = course;
-                    courses.push_back(std::move(c));
-                    dates.push_back({q.value(3), {}});
-                } else {
-                    current = *found;
-                }
-            }
-            CourseRow &c = courses[current];
-            ++c.procedures;
-            c.dose += q.value(2).toLongLong();
-            dates[current].last = q.value(3);
-        }
-        if (q.lastError().isValid())
-            return fail(q);
-        for (size_t k = 0; k < courses.size(); ++k) {
-            courses[k].start = db::fromStorage(db::FieldType::Date, dates[k].first).toDate();
-            courses[k].end = db::fromStorage(db::FieldType::Date, dates[k].last).toDate();
+        if (q.next() && !q.isNull(0)) {
+            const qint64 first = q.integer(0);
+            const qint64 last = q.integer(1);
+            const qint64 middle = first + (last - first + 1) / 2;
+            lower = std::make_pair(first, middle);
+            upper = std::make_pair(middle, last + 1);
         }
     }
+    std::vector<CourseRow> upperCourses;
+    std::vector<PatientExam> exams;
+    SideRead upperRead(upper ? file : QByteArray(),
+                       [&upper, &upperCourses](Rows &side) { return readCourses(side, upper, &upperCourses); });
+    SideRead examsRead(file, [&exams](Rows &side) { return readExams(side, &exams); });
+
+    std::vector<CourseRow> courses;
+    if (!readCourses(q, lower, &courses))
+        return fail(q);
+
+    // Names and card numbers of the patients.
+    QHash<qint64, std::pair<QString, QVariant>> patients;
+    if (!q.exec(QStringLiteral("SELECT \"ID_man\", \"Last_Name\", \"First_Name\", \"Father_Name\", "
+                               "\"Amb_karta\" FROM register WHERE \"ID_man\" IS NOT NULL")))
+        return fail(q);
+    while (q.next()) {
+        const QString name = QStringList{q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}
+                                 .join(QLatin1Char(' '))
+                                 .simplified();
+        patients.insert(q.integer(0), {name, db::fromStorage(db::FieldType::Integer, q.value(4))});
+    }
+    if (!q.error().isEmpty())
+        return fail(q);
+
+    if (upper) {
+        if (!upperRead.finish()) {
+            upperCourses.clear();
+            if (!readCourses(q, upper, &upperCourses))
+                return fail(q);
+        }
+        joinCourses(&courses, std::move(upperCourses));
+    }
+    if (!examsRead.finish()) {
+        exams.clear();
+        if (!readExams(q, &exams))
+            return fail(q);
+    }
+
+    // Procedures of a patient the register no longer holds are left out.
+    size_t kept = 0;
+    for (size_t k = 0; k < courses.size(); ++k) {
+        const auto found = patients.constFind(courses[k].patient);
+        if (found == patients.constEnd())
+            continue;
+        courses[k].name = found->first;
+        courses[k].card = found->second;
+        if (kept != k)
+            courses[kept] = std::move(courses[k]);
+        ++kept;
+    }
+    courses.resize(kept);
     std::sort(courses.begin(), courses.end(), [](const CourseRow &a, const CourseRow &b) {
         return a.patient != b.patient ? a.patient < b.patient : a.course < b.course;
     });
-    {
-        // Names and card numbers of the patients; procedures of a patient the register no longer
-        // holds are left out.
-        QHash<qint64, qsizetype> first;
-        for (size_t k = 0; k < courses.size(); ++k) {
-            if (k == 0 || courses[k - 1].patient != courses[k].patient)
-                first.insert(courses[k].patient, qsizetype(k));
-        }
-        QSqlQuery q(database.sql());
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT \"ID_man\", \"Last_Name\", \"First_Name\", \"Father_Name\", "
-                                   "\"Amb_karta\" FROM register WHERE \"ID_man\" IS NOT NULL")))
-            return fail(q);
-        std::vector<bool> known(courses.size(), false);
-        while (q.next()) {
-            const auto found = first.constFind(q.value(0).toLongLong());
-            if (found == first.constEnd())
-                continue;
-            const QString name = QStringList{q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}
-                                     .join(QLatin1Char(' '))
-                                     .simplified();
-            const QVariant card = db::fromStorage(db::FieldType::Integer, q.value(4));
-            for (size_t k = size_t(*found); k < courses.size() && courses[k].patient == found.key(); ++k) {
-                courses[k].name = name;
-                courses[k].card = card;
-                known[k] = true;
-            }
-        }
-        if (q.lastError().isValid())
-            return fail(q);
-        size_t kept = 0;
-        for (size_t k = 0; k < courses.size(); ++k) {
-            if (known[k])
-                courses[kept++] = std::move(courses[k]);
-        }
-        courses.resize(kept);
-    }
 
     auto inPeriod = [&from, &to](const QDate &end) {
         return end.isValid() && (!from.isValid() || end >= from) && (!to.isValid() || end <= to);
     };
 
-    QSqlQuery q(database.sql());
-    q.setForwardOnly(true);
-    if (!q.exec(examsSql()))
-        return fail(q);
-    bool pending = q.next();
     result->courses.reserve(qsizetype(courses.size()));
-    QList<ExamRow> exams;
+    QList<ExamRow> patientExams;
+    size_t next = 0;
     size_t i = 0;
     while (i < courses.size()) {
         const qint64 patient = courses[i].patient;
@@ -486,23 +769,14 @@ bool computeOutcomes(db::Database &database, const QDate &from, const QDate &to,
         for (size_t k = i; k < last; ++k)
             wanted = wanted || inPeriod(courses[k].end);
         // Both lists come in patient order: the examinations of patients before this one are passed.
-        exams.clear();
-        while (pending && q.value(0).toLongLong() < patient)
-            pending = q.next();
-        while (pending && q.value(0).toLongLong() == patient) {
-            if (wanted) {
-                ExamRow e;
-                e.key = q.value(1).toLongLong();
-                e.date = db::fromStorage(db::FieldType::Date, q.value(2)).toDate();
-                if (const QVariant pasi = q.value(3); !pasi.isNull())
-                    e.pasi = pasi.toLongLong();
-                if (const QVariant scorad = q.value(4); !scorad.isNull())
-                    e.scorad = scoradTenths(scorad.toLongLong());
-                exams.push_back(e);
-            }
-            pending = q.next();
+        patientExams.clear();
+        while (next < exams.size() && exams[next].patient < patient)
+            ++next;
+        for (; next < exams.size() && exams[next].patient == patient; ++next) {
+            if (wanted)
+                patientExams.push_back(exams[next].exam);
         }
-        std::sort(exams.begin(), exams.end(), [](const ExamRow &a, const ExamRow &b) {
+        std::sort(patientExams.begin(), patientExams.end(), [](const ExamRow &a, const ExamRow &b) {
             return a.date != b.date ? a.date < b.date : a.key < b.key;
         });
         for (size_t k = i; k < last && wanted; ++k) {
@@ -518,16 +792,14 @@ bool computeOutcomes(db::Database &database, const QDate &from, const QDate &to,
             o.end = c.end;
             o.procedures = c.procedures;
             o.dose = c.dose;
-            o.pasi = indexOutcome(c, exams, &ExamRow::pasi);
-            o.scorad = indexOutcome(c, exams, &ExamRow::scorad);
+            o.pasi = indexOutcome(c, patientExams, &ExamRow::pasi);
+            o.scorad = indexOutcome(c, patientExams, &ExamRow::scorad);
             if (k + 1 < last && c.end.isValid() && courses[k + 1].start.isValid())
                 o.remission = c.end.daysTo(courses[k + 1].start);
             result->courses.push_back(std::move(o));
         }
         i = last;
     }
-    if (q.lastError().isValid())
-        return fail(q);
 
     std::map<int, std::vector<const CourseOutcome *>> byYear;
     std::vector<const CourseOutcome *> all;

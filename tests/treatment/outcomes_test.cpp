@@ -4,6 +4,7 @@
 #include "osmotr_calc.h"
 #include "table.h"
 
+#include <QSqlError>
 #include <QtTest>
 
 using namespace pelorin;
@@ -159,6 +160,9 @@ private Q_SLOTS:
     void tables();
     void csv();
     void summaryTextLinesUp();
+    void stretchesJoinAsOneReading();
+    void storedDatesReadAsTheEngineReadsThem_data();
+    void storedDatesReadAsTheEngineReadsThem();
 };
 
 void OutcomesTest::course_data()
@@ -436,6 +440,125 @@ void OutcomesTest::summaryTextLinesUp()
     // Right-aligned columns end together.
     QCOMPARE(lines.at(1).size(), lines.at(0).size());
     QCOMPARE(lines.at(3).size(), lines.at(0).size());
+}
+
+// On the file the procedure table is read in two halves side by side, the examinations beside them.
+// Courses whose procedures lie on both sides of the middle, interleaved with another patient's, must
+// come out as one reading gives them: inside a transaction everything is read on one connection.
+void OutcomesTest::stretchesJoinAsOneReading()
+{
+    OutcomeClinic clinic;
+    clinic.patient("Через середину", 301, {}, {{d(1, 6), kPasi20}, {d(30, 6), kPasi4}, {d(2, 9), kScorad32}});
+    clinic.patient("Вперемешку", 302, {}, {{d(1, 6), kPasi16}, {d(29, 6), kPasi8}});
+    const qint64 across = clinic.patients.value("Через середину");
+    const qint64 mixed = clinic.patients.value("Вперемешку");
+    QSqlQuery q(clinic.db.sql());
+    QVERIFY(q.prepare("INSERT INTO lech_puva (\"ID_man\", \"Id_kurs\", \"Nom_proc\", \"Date\", \"Power1\", "
+                      "\"Time1\") VALUES (?, ?, ?, ?, 25, ?)"));
+    // Forty days of procedures, the two patients by turns; the first also starts a second course
+    // halfway, which runs on past the other's end.
+    for (int day = 0; day < 40; ++day) {
+        const QList<std::tuple<qint64, int>> rows = day < 20 ? QList<std::tuple<qint64, int>>{{across, 1}, {mixed, 1}}
+                                                             : QList<std::tuple<qint64, int>>{{across, 2}, {mixed, 1}};
+        for (const auto &[patient, course] : rows) {
+            q.addBindValue(patient);
+            q.addBindValue(course);
+            q.addBindValue(day + 1);
+            q.addBindValue(d(1, 6).addDays(day + (course == 2 ? 60 : 0)));
+            q.addBindValue(day + 1);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
+    }
+    const TreatmentOutcomes beside = clinic.outcomes();
+    TreatmentOutcomes alone;
+    {
+        db::Transaction transaction(clinic.db);
+        alone = clinic.outcomes();
+    }
+    auto line = [](const CourseOutcome &c) {
+        return QStringList{QString::number(c.patientId),
+                           QString::number(c.course),
+                           c.start.toString(Qt::ISODate),
+                           c.end.toString(Qt::ISODate),
+                           QString::number(c.procedures),
+                           QString::number(c.dose),
+                           indexLine(c.pasi),
+                           indexLine(c.scorad),
+                           c.remission ? QString::number(*c.remission) : QString()}
+            .join(QLatin1Char('|'));
+    };
+    QStringList besideLines;
+    QStringList aloneLines;
+    for (const CourseOutcome &c : beside.courses)
+        besideLines << line(c);
+    for (const CourseOutcome &c : alone.courses)
+        aloneLines << line(c);
+    QCOMPARE(besideLines, aloneLines);
+    // The course split by the middle, read whole: its first and last day, every procedure's dose.
+    const auto found = std::find_if(beside.courses.begin(), beside.courses.end(),
+                                    [&](const CourseOutcome &c) { return c.patientId == mixed; });
+    QVERIFY(found != beside.courses.end());
+    QCOMPARE(found->start, d(1, 6));
+    QCOMPARE(found->end, d(10, 7));
+    QCOMPARE(found->procedures, 40);
+    QCOMPARE(found->dose, 25 * 40 * 41 / 2);
+    QCOMPARE(indexLine(found->pasi), QStringLiteral("16 → 8: 50,0"));
+}
+
+void OutcomesTest::storedDatesReadAsTheEngineReadsThem_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("dates");
+    QTest::addColumn<QString>("pasi");
+    QTest::newRow("as the program writes it") << "2025-03-10"
+                                              << "10.03.2025-14.03.2025"
+                                              << "20 → 4: 80,0";
+    QTest::newRow("with a time after it") << "2025-03-10 09:15:00"
+                                          << "10.03.2025-14.03.2025"
+                                          << "20 → 4: 80,0";
+    QTest::newRow("a day that does not exist") << "2025-02-30"
+                                               << "-14.03.2025"
+                                               << "- → -: нет данных";
+    QTest::newRow("a short date") << "10.03.2025"
+                                  << "-14.03.2025"
+                                  << "- → -: нет данных";
+    QTest::newRow("digits out of place") << "2025-3-10x"
+                                         << "-14.03.2025"
+                                         << "- → -: нет данных";
+}
+
+// The file's dates are read digit by digit when they look as the program writes them; anything else
+// reads as the engine reads it everywhere (the first ten characters, or blank).
+void OutcomesTest::storedDatesReadAsTheEngineReadsThem()
+{
+    if (testing::onServer())
+        QSKIP("the server keeps dates as dates");
+    QFETCH(QString, stored);
+    OutcomeClinic clinic;
+    clinic.patient("Даты", 201, {{1, d(12, 3), 25, 4}, {1, d(14, 3), 25, 4}}, {{d(14, 3), kPasi4}});
+    const qint64 id = clinic.patients.value("Даты");
+    QSqlQuery q(clinic.db.sql());
+    // The course's first procedure and its baseline visit, written as an older program or a hand
+    // could have written them.
+    QVERIFY(q.prepare("INSERT INTO lech_puva (\"ID_man\", \"Id_kurs\", \"Nom_proc\", \"Date\", \"Power1\", "
+                      "\"Time1\") VALUES (?, 1, 0, ?, 25, 4)"));
+    q.addBindValue(id);
+    q.addBindValue(stored);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QVERIFY(q.exec("UPDATE lech_puva SET \"_rowkey\" = -1 WHERE \"Nom_proc\" = 0"));
+    QVERIFY(q.prepare("INSERT INTO osmotr_1 (\"ID_man\", \"Nom_osm\", \"Date\", \"Bb31\", \"Bb32\", \"Bb33\", "
+                      "\"Bb34\") VALUES (?, 0, ?, 4, 3, 3, 5)"));
+    q.addBindValue(id);
+    q.addBindValue(stored);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+
+    const TreatmentOutcomes result = clinic.outcomes();
+    const auto found = std::find_if(result.courses.begin(), result.courses.end(),
+                                    [&](const CourseOutcome &c) { return c.patientId == id; });
+    QVERIFY(found != result.courses.end());
+    QTEST(QString(found->start.toString("dd.MM.yyyy") + '-' + found->end.toString("dd.MM.yyyy")), "dates");
+    QCOMPARE(found->procedures, 3);
+    QTEST(indexLine(found->pasi), "pasi");
 }
 
 QTEST_GUILESS_MAIN(OutcomesTest)
