@@ -8,8 +8,8 @@
 #include "clock.h"
 #include "database.h"
 #include "datamodules.h"
-#include "fieldvalue.h"
 #include "demo.h"
+#include "fieldvalue.h"
 #include "migrate.h"
 #include "programfolder.h"
 #include "report.h"
@@ -18,9 +18,9 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUrl>
 #include <QtTest>
 
 using namespace pelorin;
@@ -128,11 +128,11 @@ void MigrateTest::clinicArrivesWholeOnceOnly()
         QString fromFile, fromServer, ignored;
         QTemporaryDir outFile, outServer;
         QTextStream o1(&fromFile), o2(&fromServer), e(&ignored);
-        QCOMPARE(cli::runReport({"--data", folder.path(), "--patient", patient, "--mode", mode, "--out", outFile.path()},
-                                o1, e),
+        QCOMPARE(cli::runReport(
+                     {"--data", folder.path(), "--patient", patient, "--mode", mode, "--out", outFile.path()}, o1, e),
                  0);
-        QCOMPARE(cli::runReport({"--db", serverAlias(), "--patient", patient, "--mode", mode, "--out", outServer.path()},
-                                o2, e),
+        QCOMPARE(cli::runReport(
+                     {"--db", serverAlias(), "--patient", patient, "--mode", mode, "--out", outServer.path()}, o2, e),
                  0);
         QVERIFY2(!fromFile.isEmpty(), mode);
         QCOMPARE(fromServer, fromFile);
@@ -152,8 +152,9 @@ void MigrateTest::clinicArrivesWholeOnceOnly()
         QCOMPARE(serverCheck.tablesChecked, fileCheck.tablesChecked);
         QCOMPARE(serverCheck.recordsChecked, fileCheck.recordsChecked + (orphaned ? 1 : 0));
         QCOMPARE(serverCheck.orphans.size(), orphaned ? 1 : 0);
-        QVERIFY(cli::describeCheck(serverCheck)
-                    .contains(QStringLiteral("Целостность хранения записей на сервере PostgreSQL проверяет сам сервер.")));
+        QVERIFY(
+            cli::describeCheck(serverCheck)
+                .contains(QStringLiteral("Целостность хранения записей на сервере PostgreSQL проверяет сам сервер.")));
         if (orphaned) {
             QCOMPARE(serverCheck.orphans.first().table, QStringLiteral("osmotr_1"));
             QCOMPARE(serverCheck.exitCode(), cli::kExitFindings);
@@ -178,7 +179,8 @@ void MigrateTest::clinicArrivesWholeOnceOnly()
         QVERIFY2(complained.isEmpty(), qPrintable(complained));
         const QStringList lines = said.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY2(lines.size() >= 3, qPrintable(said));
-        QVERIFY2(lines.at(0).endsWith(QStringLiteral("строка журнала")), qPrintable(lines.at(0))); // moved from the file
+        QVERIFY2(lines.at(0).endsWith(QStringLiteral("строка журнала")),
+                 qPrintable(lines.at(0))); // moved from the file
         QVERIFY2(lines.at(1).endsWith(QStringLiteral("на сервере\tкабинет 12")), qPrintable(lines.at(1)));
         QVERIFY(said.contains(QStringLiteral("Цепочка записей журнала цела: записей 2.")));
     }
@@ -210,10 +212,12 @@ void MigrateTest::stoppedMoveLeavesNoTable_data()
     // A row the server refuses stops the move at its table: the first one moved, or one after several.
     QTest::addColumn<QString>("spoil");
     QTest::addColumn<QString>("table");
-    QTest::newRow("stopped at the first table") << "UPDATE register SET Last_Name = printf('%.300c', 'я') WHERE ID_man = 3"
-                                                << "register";
+    QTest::newRow("stopped at the first table")
+        << "UPDATE register SET Last_Name = printf('%.300c', 'я') WHERE ID_man = 3"
+        << "register";
     QTest::newRow("stopped after several tables")
-        << "UPDATE osmotr_1 SET Dinamika = printf('%.300c', 'я') WHERE ID = (SELECT max(ID) FROM osmotr_1)" << "osmotr_1";
+        << "UPDATE osmotr_1 SET Dinamika = printf('%.300c', 'я') WHERE ID = (SELECT max(ID) FROM osmotr_1)"
+        << "osmotr_1";
 }
 
 void MigrateTest::stoppedMoveLeavesNoTable()
@@ -241,7 +245,8 @@ void MigrateTest::stoppedMoveLeavesNoTable()
     QCOMPARE(run({"--from", folder.path(), "--to", serverAlias()}, &out, &err), 1);
     // The server's own words come in brackets after the Russian ones.
     QVERIFY2(err.startsWith(QStringLiteral("Перенос не сделан, на сервер ничего не записано. Таблица %1: ошибка базы "
-                                           "данных (").arg(table)),
+                                           "данных (")
+                                .arg(table)),
              qPrintable(err));
     // Not even the tables: the server database is as empty as it was.
     const QUrl url(serverAlias());
@@ -253,7 +258,8 @@ void MigrateTest::stoppedMoveLeavesNoTable()
         peek.setDatabaseName(url.path().mid(1));
         QVERIFY2(peek.open(), qPrintable(peek.lastError().text()));
         QSqlQuery q(peek);
-        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()")) &&
+        QVERIFY(q.exec(QStringLiteral(
+                    "SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()")) &&
                 q.next());
         QCOMPARE(q.value(0).toInt(), 0);
     }
@@ -296,18 +302,18 @@ QList<QVariantList> tableRows(QSqlDatabase &sql, const db::TableDef &t)
 
 void MigrateTest::everyValueArrivesAsItWas_data()
 {
-    // Rows go to the server many at a time: a table ends inside a statement, on its last row, or
-    // takes one statement a row.
-    QTest::addColumn<int>("rowsPerStatement");
-    QTest::newRow("a row a statement") << 1;
-    QTest::newRow("4 rows a statement, 7 patients") << 4;
-    QTest::newRow("7 rows a statement, 7 patients") << 7;
+    // Rows go to the server many at a time: a table ends inside a piece, on its last row, or takes
+    // one piece a row.
+    QTest::addColumn<int>("rowsPerPiece");
+    QTest::newRow("a row a piece") << 1;
+    QTest::newRow("4 rows a piece, 7 patients") << 4;
+    QTest::newRow("7 rows a piece, 7 patients") << 7;
     QTest::newRow("as the command moves them") << 0;
 }
 
 void MigrateTest::everyValueArrivesAsItWas()
 {
-    QFETCH(int, rowsPerStatement);
+    QFETCH(int, rowsPerPiece);
     if (serverAlias().isEmpty())
         QSKIP("PELORIN_TEST_PG is not set: no PostgreSQL server to test against");
     QString reset;
@@ -320,14 +326,14 @@ void MigrateTest::everyValueArrivesAsItWas()
     options.patients = 7;
     options.today = QDate(2026, 12, 11);
     QVERIFY(cli::generateDemo(file.sql(), options).ok);
-    // Texts with what quoting and arrays treat specially, a text that reads NULL, blanks, dates and
+    // Texts with what quoting, arrays and COPY treat specially, a text that reads NULL, blanks, dates and
     // fractions.
     QSqlQuery q(file.sql());
     QVERIFY(q.prepare(QStringLiteral("UPDATE register SET Last_Name = ?, Other = ?, Born_dat = ?, Ves = ?, Rost = ? "
                                      "WHERE ID_man = ?")));
     const QList<QVariantList> patients = {
-        {QStringLiteral("О'Брайен \"Мл.\""), QStringLiteral("a\\b {1,2} \\\"x\"\n\tвторая строка "), QStringLiteral("1899-12-31"),
-         0.1, 1e-7, 1},
+        {QStringLiteral("О'Брайен \"Мл.\""), QStringLiteral("a\\b {1,2} \\\"x\"\n\tвторая строка\r\n\\t \\N "),
+         QStringLiteral("1899-12-31"), 0.1, 1e-7, 1},
         {QStringLiteral("NULL"), QStringLiteral("  {}  "), QVariant(QMetaType::fromType<QString>()), 72.35, -0.0, 2},
         {QStringLiteral("Ёлкина,Щ"), QStringLiteral("😀 ёЁ ,;'\""), QStringLiteral("2026-02-28"),
          QVariant(QMetaType::fromType<double>()), 1.0 / 3, 3},
@@ -348,7 +354,7 @@ void MigrateTest::everyValueArrivesAsItWas()
         log.note(QStringLiteral("строка \"журнала\" с \\"), QStringLiteral("register"));
         QVERIFY(journal.flush());
     }
-    const cli::MigrateResult moved = cli::migrateClinic(folder.path(), serverAlias(), rowsPerStatement);
+    const cli::MigrateResult moved = cli::migrateClinic(folder.path(), serverAlias(), rowsPerPiece);
     QVERIFY2(moved.ok, qPrintable(moved.error));
     db::Database server;
     QVERIFY2(server.openServer(serverAlias(), &error), qPrintable(error));

@@ -6,9 +6,12 @@
 #include "schema.h"
 
 #include <QDir>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
+
+#include <libpq-fe.h>
 
 #include <cmath>
 #include <vector>
@@ -46,9 +49,12 @@ QList<Layout> layouts()
         out << l;
     }
     // The program's own tables (layout 2); a file's journal rows name no seat, so Seat is not moved.
-    out << Layout{QStringLiteral("clinic_settings"), QStringLiteral("Name"), {QStringLiteral("Name"), QStringLiteral("Value")},
+    out << Layout{QStringLiteral("clinic_settings"),
+                  QStringLiteral("Name"),
+                  {QStringLiteral("Name"), QStringLiteral("Value")},
                   {db::FieldType::String, db::FieldType::String}};
-    out << Layout{QStringLiteral("audit_log"), QStringLiteral("ID"),
+    out << Layout{QStringLiteral("audit_log"),
+                  QStringLiteral("ID"),
                   {QStringLiteral("ID"), QStringLiteral("Stamp"), QStringLiteral("ID_man"), QStringLiteral("Tabl"),
                    QStringLiteral("Text"), QStringLiteral("Hash")},
                   {db::FieldType::AutoInc, db::FieldType::String, db::FieldType::Integer, db::FieldType::String,
@@ -71,8 +77,8 @@ bool tally(QSqlDatabase &sql, const Layout &l, bool quote, qint64 *rows, QString
     const QString key = quote ? db::quoteIdentifier(l.key) : l.key;
     const QString table = quote ? db::quoteIdentifier(l.table) : l.table;
     // Text keys (clinic_settings) are counted only.
-    const QString sum = l.table == QLatin1String("clinic_settings") ? QStringLiteral("0")
-                                                                      : QStringLiteral("sum(%1)").arg(key);
+    const QString sum =
+        l.table == QLatin1String("clinic_settings") ? QStringLiteral("0") : QStringLiteral("sum(%1)").arg(key);
     if (!q.exec(QStringLiteral("SELECT count(*), %1 FROM %2").arg(sum, table)) || !q.next()) {
         *error = db::describeEngineError(q.lastError().text());
         return false;
@@ -82,32 +88,62 @@ bool tally(QSqlDatabase &sql, const Layout &l, bool quote, qint64 *rows, QString
     return true;
 }
 
-// Appends one value as a field of a row inside an array's text: a row's field is quoted and escaped
-// once for the row and once more for the array it stands in; a blank field is NULL. What is written
-// is what the driver would have written for the value alone.
-void appendField(QString &out, const QVariant &v)
+// Appends one value as a field of a row of COPY's text: a blank field is \N, and a backslash, a line
+// break, a carriage return or a tab inside a text is written as its escape. The text itself is what
+// the driver would have written for the value alone.
+void appendField(QByteArray &out, const QVariant &v)
 {
-    if (v.isNull())
+    if (v.isNull()) {
+        out += "\\N";
         return;
+    }
     QString text;
     if (v.typeId() == QMetaType::Double) {
         const double d = v.toDouble();
-        text = std::isnan(d) ? QStringLiteral("NaN")
-                             : std::isinf(d) ? (d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"))
-                                             : v.toString();
+        text = std::isnan(d)   ? QStringLiteral("NaN")
+               : std::isinf(d) ? (d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"))
+                               : v.toString();
     } else {
         text = v.toString();
     }
-    out += QLatin1String("\\\"");
-    for (const QChar c : std::as_const(text)) {
-        if (c == QLatin1Char('\\'))
-            out += QLatin1String("\\\\\\\\");
-        else if (c == QLatin1Char('"'))
-            out += QLatin1String("\\\\\\\"");
-        else
+    const QByteArray bytes = text.toUtf8();
+    for (const char c : bytes) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
             out += c;
+        }
     }
-    out += QLatin1String("\\\"");
+}
+
+// The server connection under the driver: COPY is not among QtSql's statements.
+PGconn *serverConnection(QSqlDatabase &sql)
+{
+    const QVariant handle = sql.driver()->handle();
+    // The driver names it by the structure's own name.
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+// The server's words on the statement that just ended, or on the connection.
+QString serverWords(PGconn *conn, const PGresult *result)
+{
+    const char *words = result ? PQresultErrorMessage(result) : nullptr;
+    if (!words || !*words)
+        words = PQerrorMessage(conn);
+    return db::describeEngineError(QString::fromUtf8(words).trimmed());
 }
 
 // The columns of a server table in their order there; empty with the server's words in *error.
@@ -129,7 +165,7 @@ QStringList serverColumns(QSqlDatabase &sql, const QString &table, QString *erro
 
 } // namespace
 
-MigrateResult migrateClinic(const QString &folder, const QString &alias, int rowsPerStatement)
+MigrateResult migrateClinic(const QString &folder, const QString &alias, int rowsPerPiece)
 {
     MigrateResult r;
     db::Database source;
@@ -139,8 +175,8 @@ MigrateResult migrateClinic(const QString &folder, const QString &alias, int row
         return r;
     }
     QSqlQuery version(source.sql());
-    const bool layout2 = version.exec(QStringLiteral("PRAGMA user_version")) && version.next() &&
-                         version.value(0).toInt() >= 2;
+    const bool layout2 =
+        version.exec(QStringLiteral("PRAGMA user_version")) && version.next() && version.value(0).toInt() >= 2;
     version.finish();
     db::Database target;
     // The tables are made in the move's own transaction: a move stopped at any point, a kill included,
@@ -154,18 +190,20 @@ MigrateResult migrateClinic(const QString &folder, const QString &alias, int row
     for (const Layout &l : tables) {
         qint64 rows = 0;
         QString sum;
-        if (!tally(target.sql(), l, l.table != QLatin1String("clinic_settings") && l.table != QLatin1String("audit_log"),
-                   &rows, &sum, &error)) {
+        if (!tally(target.sql(), l,
+                   l.table != QLatin1String("clinic_settings") && l.table != QLatin1String("audit_log"), &rows, &sum,
+                   &error)) {
             QSqlQuery(target.sql()).exec(QStringLiteral("ROLLBACK"));
             r.error = error;
             return r;
         }
         if (rows > 0) {
             QSqlQuery(target.sql()).exec(QStringLiteral("ROLLBACK"));
-            r.error = QStringLiteral("База данных на сервере не пуста (в таблице %1 записей: %2): перенос делается только "
-                                     "в пустую базу.")
-                          .arg(l.table)
-                          .arg(rows);
+            r.error =
+                QStringLiteral("База данных на сервере не пуста (в таблице %1 записей: %2): перенос делается только "
+                               "в пустую базу.")
+                    .arg(l.table)
+                    .arg(rows);
             return r;
         }
     }
@@ -191,51 +229,67 @@ MigrateResult migrateClinic(const QString &folder, const QString &alias, int row
                            .arg(quotedList(l.columns, quote), quote ? db::quoteIdentifier(l.table) : l.table,
                                 quote ? db::quoteIdentifier(l.key) : l.key)))
             return fail(db::describeEngineError(read.lastError().text()));
-        // Many rows go in one statement, bound as one array of the table's own rows: the server's
-        // driver binds a value by writing it into an EXECUTE, and the server works through every such
-        // value as an expression of its own, which cost a large clinic's move a quarter of an hour
-        // row by row and barely less with many rows a statement; an array's rows are only read, each
-        // field by its column's type and length, so a text too long for its column is still refused.
+        // The rows go by COPY, as text in pieces of many rows: the server's driver binds a value by
+        // writing it into an EXECUTE, and the server works through every such value as an expression
+        // of its own, which cost a large clinic's move a quarter of an hour row by row. COPY reads
+        // each field by its column's type and length, so a text too long for its column is still
+        // refused, and the whole move stays one transaction.
         const int columns = int(l.columns.size());
-        std::vector<int> place(static_cast<size_t>(columns)); // column moved -> its place in the server's row
         for (int i = 0; i < columns; ++i) {
-            place[size_t(i)] = int(there.indexOf(quote ? l.columns[i] : l.columns[i].toLower()));
-            if (place[size_t(i)] < 0)
+            if (!there.contains(quote ? l.columns[i] : l.columns[i].toLower()))
                 return fail(QStringLiteral("Таблица %1: на сервере нет поля %2.").arg(l.table, l.columns[i]));
         }
-        QSqlQuery write(to);
-        if (!write.prepare(QStringLiteral("INSERT INTO %1 (%2) OVERRIDING SYSTEM VALUE SELECT %2 FROM unnest(CAST(? AS %1[]))")
-                               .arg(target, quotedList(l.columns, quote))))
-            return fail(db::describeEngineError(write.lastError().text()));
-        const int chunk = rowsPerStatement > 0 ? rowsPerStatement : kRowsPerInsert;
-        QString rows;
+        PGconn *conn = serverConnection(to);
+        if (!conn)
+            return fail(QStringLiteral("Таблица %1: нет соединения с сервером.").arg(l.table));
+        PGresult *started = PQexec(
+            conn,
+            QStringLiteral("COPY %1 (%2) FROM STDIN").arg(target, quotedList(l.columns, quote)).toUtf8().constData());
+        if (PQresultStatus(started) != PGRES_COPY_IN) {
+            const QString words = serverWords(conn, started);
+            PQclear(started);
+            return fail(QStringLiteral("Таблица %1: %2").arg(l.table, words));
+        }
+        PQclear(started);
+        const int chunk = rowsPerPiece > 0 ? rowsPerPiece : kRowsPerPiece;
+        QByteArray rows;
         int pending = 0;
-        auto writePending = [&]() {
-            write.bindValue(0, QString(QLatin1Char('{') + rows + QLatin1Char('}')));
+        bool sent = true;
+        auto sendPending = [&]() {
+            sent = sent && PQputCopyData(conn, rows.constData(), int(rows.size())) == 1;
             rows.clear();
             pending = 0;
-            return write.exec();
+            return sent;
         };
-        std::vector<QVariant> fields(static_cast<size_t>(there.size()));
         qint64 moved = 0;
-        while (read.next()) {
-            for (int i = 0; i < columns; ++i)
-                fields[size_t(place[size_t(i)])] = db::toStorage(l.types[i], db::fromStorage(l.types[i], read.value(i)));
-            if (pending > 0)
-                rows += QLatin1Char(',');
-            rows += QLatin1String("\"(");
-            for (size_t f = 0; f < fields.size(); ++f) {
-                if (f > 0)
-                    rows += QLatin1Char(',');
-                appendField(rows, fields[f]);
+        while (sent && read.next()) {
+            for (int i = 0; i < columns; ++i) {
+                if (i > 0)
+                    rows += '\t';
+                appendField(rows, db::toStorage(l.types[i], db::fromStorage(l.types[i], read.value(i))));
             }
-            rows += QLatin1String(")\"");
+            rows += '\n';
             ++moved;
-            if (++pending == chunk && !writePending())
-                return fail(QStringLiteral("Таблица %1: %2").arg(l.table, db::describeEngineError(write.lastError().text())));
+            if (++pending == chunk)
+                sendPending();
         }
-        if (pending > 0 && !writePending())
-            return fail(QStringLiteral("Таблица %1: %2").arg(l.table, db::describeEngineError(write.lastError().text())));
+        if (pending > 0)
+            sendPending();
+        // The end of the rows; a refused row or a broken piece is told by the result that follows.
+        const bool ended = PQputCopyEnd(conn, sent ? nullptr : "перенос прерван") == 1;
+        QString refused;
+        while (PGresult *result = PQgetResult(conn)) {
+            if (refused.isEmpty() && PQresultStatus(result) != PGRES_COMMAND_OK)
+                refused = serverWords(conn, result);
+            PQclear(result);
+        }
+        if (refused.isEmpty() && (!sent || !ended))
+            refused = serverWords(conn, nullptr);
+        if (!refused.isEmpty())
+            return fail(QStringLiteral("Таблица %1: %2").arg(l.table, refused));
+        if (read.lastError().isValid())
+            return fail(
+                QStringLiteral("Таблица %1: %2").arg(l.table, db::describeEngineError(read.lastError().text())));
         // New keys on the server go on after the moved ones, never over them.
         if (l.types.first() == db::FieldType::AutoInc && moved > 0) {
             QSqlQuery seq(to);

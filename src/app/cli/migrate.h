@@ -14,15 +14,15 @@ namespace pelorin::cli {
 struct MigrateResult
 {
     bool ok = false;
-    QString error;                          // Russian, when not ok: nothing was written to the server
-    QList<QPair<QString, qint64>> counts;   // table → rows moved, in the order of the tables
+    QString error;                        // Russian, when not ok: nothing was written to the server
+    QList<QPair<QString, qint64>> counts; // table → rows moved, in the order of the tables
 };
 
-// Rows written by one statement when the caller does not say (the tests make it small to cross
-// its boundaries with a few patients).
-inline constexpr int kRowsPerInsert = 5000;
+// Rows sent to the server in one piece when the caller does not say (the tests make it small to
+// cross its boundaries with a few patients).
+inline constexpr int kRowsPerPiece = 5000;
 
-MigrateResult migrateClinic(const QString &folder, const QString &alias, int rowsPerStatement = 0);
+MigrateResult migrateClinic(const QString &folder, const QString &alias, int rowsPerPiece = 0);
 
 QString migrateUsage();
 int runMigrate(const QStringList &words, QTextStream &out, QTextStream &err);
