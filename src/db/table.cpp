@@ -128,18 +128,36 @@ int compareValues(FieldType type, const QVariant &a, const QVariant &b, Qt::Case
     }
 }
 
+// FNV-1a over the name's UTF-16 units: field names are a few letters long.
+quint32 nameHash(QStringView name)
+{
+    quint32 h = 2166136261u;
+    for (const QChar c : name) {
+        h ^= c.unicode();
+        h *= 16777619u;
+    }
+    return h;
+}
+
 } // namespace
 
-Table::Table(Database &database, const TableDef &def, QObject *parent)
-    : QObject(parent), m_db(database), m_def(def)
+Table::Table(Database &database, const TableDef &def, QObject *parent) : QObject(parent), m_db(database), m_def(def)
 {
     setObjectName(QString::fromLatin1(def.objectName));
+    size_t slots = 8;
+    while (slots < 4 * def.fields.size())
+        slots *= 2;
+    m_nameSlots.assign(slots, 0);
     for (int i = 0; i < int(def.fields.size()); ++i) {
         const FieldDef &f = def.fields[size_t(i)];
         if (!f.calculated)
             m_storedCount = i + 1;
         m_fieldByName.insert(QString::fromLatin1(f.name).toLower(), i);
-        m_fieldByExactName.insert(QString::fromLatin1(f.name), i);
+        m_exactNames.push_back(QString::fromLatin1(f.name));
+        size_t slot = nameHash(m_exactNames.back()) & (slots - 1);
+        while (m_nameSlots[slot] != 0)
+            slot = (slot + 1) & (slots - 1);
+        m_nameSlots[slot] = i + 1;
         if (f.type == FieldType::AutoInc)
             m_keyIndex = i;
     }
@@ -161,8 +179,12 @@ int Table::fieldIndex(const QString &name) const
 {
     // The code names fields as the schema spells them; folding the case of every name asked for was
     // a good part of a walk's time.
-    if (const auto it = m_fieldByExactName.constFind(name); it != m_fieldByExactName.cend())
-        return *it;
+    const size_t mask = m_nameSlots.size() - 1;
+    for (size_t slot = nameHash(name) & mask; m_nameSlots[slot] != 0; slot = (slot + 1) & mask) {
+        const int i = m_nameSlots[slot] - 1;
+        if (m_exactNames[size_t(i)] == name)
+            return i;
+    }
     return m_fieldByName.value(name.toLower(), -1);
 }
 
@@ -262,7 +284,8 @@ bool Table::prepareStatements(QString *error)
                                     .arg(rowKey, cols.join(QLatin1Char(',')), table, keys.join(QLatin1Char(',')))))
             return false;
         m_selectSome->setForwardOnly(true);
-        if (!prep(m_selectOne, QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1=?").arg(rowKey, cols.join(QLatin1Char(',')), table)))
+        if (!prep(m_selectOne,
+                  QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1=?").arg(rowKey, cols.join(QLatin1Char(',')), table)))
             return false;
         m_selectOne->setForwardOnly(true);
     }
@@ -308,13 +331,14 @@ void Table::completeRow(int viewIndex, bool reread, bool alone) const
     }
     // The row asked for and the incomplete rows after it (before it at the end of the view).
     std::vector<Row *> batch{target};
-    for (int i = viewIndex + 1; !alone && i < int(m_view.size()) && i <= viewIndex + 2 * kCompleteBatch &&
-                                int(batch.size()) < kCompleteBatch; ++i) {
+    for (int i = viewIndex + 1;
+         !alone && i < int(m_view.size()) && i <= viewIndex + 2 * kCompleteBatch && int(batch.size()) < kCompleteBatch;
+         ++i) {
         if (!m_view[size_t(i)]->complete && m_view[size_t(i)]->rowKey)
             batch.push_back(m_view[size_t(i)].get());
     }
-    for (int i = viewIndex - 1; !alone && i >= 0 && i >= viewIndex - 2 * kCompleteBatch &&
-                                int(batch.size()) < kCompleteBatch; --i) {
+    for (int i = viewIndex - 1;
+         !alone && i >= 0 && i >= viewIndex - 2 * kCompleteBatch && int(batch.size()) < kCompleteBatch; --i) {
         if (!m_view[size_t(i)]->complete && m_view[size_t(i)]->rowKey)
             batch.push_back(m_view[size_t(i)].get());
     }
@@ -502,7 +526,8 @@ void Table::sortRows()
 {
     const FieldType type = m_orderIndex >= 0 ? m_def.fields[size_t(m_orderIndex)].type : FieldType::Integer;
     if (type != FieldType::String && type != FieldType::Memo) {
-        std::stable_sort(m_rows.begin(), m_rows.end(), [this](const RowPtr &a, const RowPtr &b) { return lessThan(*a, *b); });
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+                         [this](const RowPtr &a, const RowPtr &b) { return lessThan(*a, *b); });
         return;
     }
     // A large list sorts by keys made once per row rather than folding both texts at every
@@ -715,8 +740,8 @@ bool Table::locate(const QString &fieldName, const QVariant &value)
     const QVariant wanted = normalizeValue(f.type, f.width, value);
     for (int i = 0; i < int(m_view.size()); ++i) {
         const QVariant v = i == m_cur ? this->value(idx) : valueAt(i, idx);
-        if (sameValue(v, wanted) || (v.isValid() && wanted.isValid() &&
-                                     compareValues(f.type, v, wanted, Qt::CaseSensitive) == 0)) {
+        if (sameValue(v, wanted) ||
+            (v.isValid() && wanted.isValid() && compareValues(f.type, v, wanted, Qt::CaseSensitive) == 0)) {
             moveToIndex(i, true);
             m_bof = m_eof = false;
             return true;
@@ -793,7 +818,8 @@ void Table::edit()
         return;
     if (!row->complete) {
         // Editing what could not be read would store blanks over the fields never seen.
-        m_lastError = QStringLiteral("Не удалось прочитать запись таблицы %1 целиком: изменять её сейчас нельзя.").arg(tableName());
+        m_lastError = QStringLiteral("Не удалось прочитать запись таблицы %1 целиком: изменять её сейчас нельзя.")
+                          .arg(tableName());
         Dialogs::instance().message(m_lastError, QStringLiteral("Ошибка"), Dialogs::Kind::Error);
         return;
     }
@@ -946,7 +972,8 @@ bool Table::execWrite(QSqlQuery &q)
     if (!step.exec(QStringLiteral("SAVEPOINT pelorin_write")))
         return q.exec();
     const bool ok = q.exec();
-    step.exec(ok ? QStringLiteral("RELEASE SAVEPOINT pelorin_write") : QStringLiteral("ROLLBACK TO SAVEPOINT pelorin_write"));
+    step.exec(ok ? QStringLiteral("RELEASE SAVEPOINT pelorin_write")
+                 : QStringLiteral("ROLLBACK TO SAVEPOINT pelorin_write"));
     return ok;
 }
 
@@ -1338,13 +1365,16 @@ bool Table::applyFilter(const QString &text, QString *error, bool keepCurrent)
     if (!text.trimmed().isEmpty()) {
         QString why;
         std::vector<int> compared;
-        parsed = Filter::parse(text, [this, &compared](const QString &name) -> std::optional<Filter::FieldInfo> {
-            const int i = fieldIndex(name);
-            if (i < 0 || i >= m_storedCount)
-                return std::nullopt;
-            compared.push_back(i);
-            return Filter::FieldInfo{i, fieldDef(i).type};
-        }, &why);
+        parsed = Filter::parse(
+            text,
+            [this, &compared](const QString &name) -> std::optional<Filter::FieldInfo> {
+                const int i = fieldIndex(name);
+                if (i < 0 || i >= m_storedCount)
+                    return std::nullopt;
+                compared.push_back(i);
+                return Filter::FieldInfo{i, fieldDef(i).type};
+            },
+            &why);
         for (int i : compared) {
             if (parsed && !makeResident(i, &why))
                 parsed.reset();
@@ -1498,8 +1528,9 @@ void Table::masterChanged()
     QString error;
     if (!loadRows(&error, true)) {
         qWarning("Reading %s failed: %s", m_def.objectName, qPrintable(error));
-        Dialogs::instance().message(QStringLiteral("Не удалось прочитать таблицу %1: %2.").arg(tableName(), describeEngineError(error)),
-                                    QStringLiteral("Ошибка"), Dialogs::Kind::Error);
+        Dialogs::instance().message(
+            QStringLiteral("Не удалось прочитать таблицу %1: %2.").arg(tableName(), describeEngineError(error)),
+            QStringLiteral("Ошибка"), Dialogs::Kind::Error);
     }
     m_linkLoaded = true;
     rebuildView(keep);

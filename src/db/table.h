@@ -226,7 +226,11 @@ private:
     friend class Field;
     friend class WalkScope;
     struct WalkFeed;
-    void fire(const Handler &h) { if (h) h(*this); }
+    void fire(const Handler &h)
+    {
+        if (h)
+            h(*this);
+    }
     // With fromWalk, a detail inside a walk scope takes its rows from the scope's read when it has them.
     bool loadRows(QString *error, bool fromWalk = false);
     bool serveFromWalk();
@@ -256,7 +260,10 @@ private:
     {
         return row.complete ? row.values[size_t(index)] : row.values[size_t(m_slotOf[size_t(index)])];
     }
-    bool isResident(int index) const { return m_slotOf.empty() || index >= m_storedCount || m_slotOf[size_t(index)] >= 0; }
+    bool isResident(int index) const
+    {
+        return m_slotOf.empty() || index >= m_storedCount || m_slotOf[size_t(index)] >= 0;
+    }
     // Reads the whole record of the row at view index (and of incomplete rows beside it) when the
     // table is partial; with reread, that row is read again even when it is complete.
     // Alone, only that row is read.
@@ -297,13 +304,17 @@ private:
     Database &m_db;
     const TableDef &m_def;
     int m_storedCount = 0;
-    int m_keyIndex = -1;  // AutoInc key field, -1 for hidden row key tables
+    int m_keyIndex = -1; // AutoInc key field, -1 for hidden row key tables
     int m_linkIndex = -1;
     int m_masterFieldIndex = -1;
     int m_orderIndex = -1;
     QString m_orderField;
     QHash<QString, int> m_fieldByName; // lower-case name -> index
-    QHash<QString, int> m_fieldByExactName; // name as the schema spells it -> index
+    // Names as the schema spells them, found through a hash of their own: a document or a walk asks
+    // for fields by name millions of times, and QString's seeded hash of every name asked for was a
+    // third of a full card's time.
+    std::vector<QString> m_exactNames;
+    std::vector<int> m_nameSlots; // open addressing, a power of two long: field index + 1, 0 empty
 
     Table *m_master = nullptr;
     std::vector<Table *> m_details;
@@ -329,7 +340,7 @@ private:
     std::vector<Handler> m_calcHandlers;
     mutable std::vector<QVariant> m_calcValues;
     mutable bool m_calcDirty = true;
-    mutable const Row *m_calcRow = nullptr;           // row being calculated
+    mutable const Row *m_calcRow = nullptr; // row being calculated
     mutable std::vector<QVariant> *m_calcTarget = nullptr;
 
     QString m_lastError;
@@ -339,14 +350,14 @@ private:
     std::unique_ptr<QSqlQuery> m_selectSome; // whole records of a partial table by their keys
     std::unique_ptr<QSqlQuery> m_selectOne;  // the whole record of one row of a partial table
     bool m_stepped = false;                  // the last move went to the next or the prior row
-    std::vector<int> m_slotOf;              // partial table: stored field -> slot, -1 not resident
-    std::vector<int> m_residentFields;      // partial table: slot -> stored field
-    mutable int m_completeCount = 0;        // rows of a partial table held whole
+    std::vector<int> m_slotOf;               // partial table: stored field -> slot, -1 not resident
+    std::vector<int> m_residentFields;       // partial table: slot -> stored field
+    mutable int m_completeCount = 0;         // rows of a partial table held whole
     std::unique_ptr<QSqlQuery> m_insert;
     std::unique_ptr<QSqlQuery> m_update;
     std::unique_ptr<QSqlQuery> m_delete;
-    bool m_stale = false; // the last write found its row changed by another seat
-    int m_depth = 0; // nesting of posts, for diagnostics only
+    bool m_stale = false;           // the last write found its row changed by another seat
+    int m_depth = 0;                // nesting of posts, for diagnostics only
     WalkFeed *m_walkFeed = nullptr; // set while a walk scope serves this detail
     bool m_pending = false;         // the rows for m_linkValue are not read yet
 };

@@ -70,11 +70,12 @@ struct Fixture
     }
 };
 
-
 void traceEvents(Table &t, QStringList &log)
 {
     const QString n = t.tableName();
-    auto add = [&log, n](const char *e) { return [&log, n, e](Table &) { log << n + QLatin1Char('.') + QLatin1String(e); }; };
+    auto add = [&log, n](const char *e) {
+        return [&log, n, e](Table &) { log << n + QLatin1Char('.') + QLatin1String(e); };
+    };
     t.beforeEdit = add("beforeEdit");
     t.afterEdit = add("afterEdit");
     t.beforeInsert = add("beforeInsert");
@@ -97,6 +98,7 @@ class TableTest : public QObject
 
 private Q_SLOTS:
     void schemaHasEveryFieldInDeclaredOrder();
+    void everyFieldFoundByItsName();
     void olderLayoutLacksOnlyLaterFields_data();
     void olderLayoutLacksOnlyLaterFields();
     void blankFieldsReadAsZeroValues();
@@ -151,12 +153,14 @@ void TableTest::schemaHasEveryFieldInDeclaredOrder()
         QSqlQuery q(f.db.sql());
         const bool server = f.db.backend() == Database::Backend::PostgreSQL;
         if (server) {
-            QVERIFY(q.prepare(QStringLiteral("SELECT ordinal_position, column_name FROM information_schema.columns WHERE "
-                                             "table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position")));
+            QVERIFY(q.prepare(
+                QStringLiteral("SELECT ordinal_position, column_name FROM information_schema.columns WHERE "
+                               "table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position")));
             q.addBindValue(QString::fromLatin1(t.sqlName));
             QVERIFY(q.exec());
         } else {
-            QVERIFY(q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(QString::fromLatin1(t.sqlName)))));
+            QVERIFY(
+                q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(QString::fromLatin1(t.sqlName)))));
         }
         QStringList actual;
         while (q.next()) {
@@ -192,6 +196,32 @@ const FieldDef kLaterFields[] = {
 };
 const TableDef kLaterTable{"later", "later", "ID", "", "", "", "", 1, kLaterFields};
 
+// Fields are found by name as the schema spells them, then whatever the case; a name no field has,
+// a field's name with a letter more or less among them, finds nothing.
+void TableTest::everyFieldFoundByItsName()
+{
+    Database db;
+    for (const TableDef &t : allTables()) {
+        Table table(db, t);
+        auto expected = [&t](const QString &name) {
+            for (int i = 0; i < int(t.fields.size()); ++i) {
+                if (name.toLower() == QString::fromLatin1(t.fields[size_t(i)].name).toLower())
+                    return i;
+            }
+            return -1;
+        };
+        for (int i = 0; i < int(t.fields.size()); ++i) {
+            const QString name = QString::fromLatin1(t.fields[size_t(i)].name);
+            QCOMPARE(table.fieldIndex(name), i);
+            for (const QString &asked :
+                 QStringList{name.toUpper(), name.toLower(), name + QLatin1Char('x'), name.chopped(1)})
+                QCOMPARE(table.fieldIndex(asked), expected(asked));
+        }
+        QCOMPARE(table.fieldIndex(QString()), -1);
+        QCOMPARE(table.fieldIndex(QStringLiteral("Нет такого поля")), -1);
+    }
+}
+
 void TableTest::olderLayoutLacksOnlyLaterFields_data()
 {
     QTest::addColumn<int>("version");
@@ -215,7 +245,8 @@ void TableTest::olderLayoutLacksOnlyLaterFields()
     QFETCH(QStringList, blank);
     QFETCH(QString, unfit);
     QString actualUnfit;
-    QCOMPARE(fieldsReadAsBlank(kLaterTable, QSet<QString>(present.cbegin(), present.cend()), version, &actualUnfit), blank);
+    QCOMPARE(fieldsReadAsBlank(kLaterTable, QSet<QString>(present.cbegin(), present.cend()), version, &actualUnfit),
+             blank);
     QCOMPARE(actualUnfit, unfit);
 }
 
@@ -259,12 +290,22 @@ void TableTest::textIsCutToItsWidth_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("read");
-    QTest::newRow("fits") << "Last_Name" << "Иванов" << "Иванов";
-    QTest::newRow("exactly 20") << "Last_Name" << "Абвгдежзийклмнопрсту" << "Абвгдежзийклмнопрсту";
-    QTest::newRow("21 cut to 20") << "Last_Name" << "Абвгдежзийклмнопрстуф" << "Абвгдежзийклмнопрсту";
-    QTest::newRow("Sex is 7") << "Sex" << "мужской пол" << "мужской";
-    QTest::newRow("emoji at the boundary stays whole") << "Sex" << QStringLiteral("мужско😀й") << QStringLiteral("мужско😀");
-    QTest::newRow("emoji past the boundary goes whole") << "Sex" << QStringLiteral("мужской😀") << QStringLiteral("мужской");
+    QTest::newRow("fits") << "Last_Name"
+                          << "Иванов"
+                          << "Иванов";
+    QTest::newRow("exactly 20") << "Last_Name"
+                                << "Абвгдежзийклмнопрсту"
+                                << "Абвгдежзийклмнопрсту";
+    QTest::newRow("21 cut to 20") << "Last_Name"
+                                  << "Абвгдежзийклмнопрстуф"
+                                  << "Абвгдежзийклмнопрсту";
+    QTest::newRow("Sex is 7") << "Sex"
+                              << "мужской пол"
+                              << "мужской";
+    QTest::newRow("emoji at the boundary stays whole")
+        << "Sex" << QStringLiteral("мужско😀й") << QStringLiteral("мужско😀");
+    QTest::newRow("emoji past the boundary goes whole")
+        << "Sex" << QStringLiteral("мужской😀") << QStringLiteral("мужской");
     QTest::newRow("memo is whole") << "Other" << QString(5000, QLatin1Char('x')) << QString(5000, QLatin1Char('x'));
 }
 
@@ -291,23 +332,29 @@ void TableTest::impossibleNumbersAreRefused_data()
     QTest::addColumn<QString>("error"); // empty: accepted
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    QTest::newRow("negative weight") << "register" << "Ves" << QVariant(-5.0) << "Вес: значение «-5» недопустимо.";
-    QTest::newRow("negative weight typed") << "register" << "Ves" << QVariant("-5") << "Вес: значение «-5» недопустимо.";
-    QTest::newRow("infinite weight") << "register" << "Ves" << QVariant(inf) << "Вес: значение «inf» не является числом.";
-    QTest::newRow("weight not a number") << "register" << "Ves" << QVariant(nan)
-                                         << "Вес: значение «nan» не является числом.";
-    QTest::newRow("weight typed as inf") << "register" << "Ves" << QVariant("inf")
-                                         << "Вес: значение «inf» не является числом.";
-    QTest::newRow("zero weight") << "register" << "Ves" << QVariant(0.0) << "";
-    QTest::newRow("negative power") << "lech_puva" << "Power1" << QVariant(-5)
-                                    << "Мощность установки: значение «-5» недопустимо.";
-    QTest::newRow("negative time") << "lech_puva" << "Time2" << QVariant(-1)
-                                   << "Время процедуры: значение «-1» недопустимо.";
-    QTest::newRow("negative tablets") << "lech_puva" << "Tabl" << QVariant("-2")
-                                      << "Количество таблеток: значение «-2» недопустимо.";
-    QTest::newRow("infinite whole number") << "lech_puva" << "Time1" << QVariant(inf)
-                                           << "Время процедуры: значение «inf» не является числом.";
-    QTest::newRow("negative course number is no quantity") << "lech_puva" << "Id_kurs" << QVariant(-1) << "";
+    QTest::newRow("negative weight") << "register"
+                                     << "Ves" << QVariant(-5.0) << "Вес: значение «-5» недопустимо.";
+    QTest::newRow("negative weight typed") << "register"
+                                           << "Ves" << QVariant("-5") << "Вес: значение «-5» недопустимо.";
+    QTest::newRow("infinite weight") << "register"
+                                     << "Ves" << QVariant(inf) << "Вес: значение «inf» не является числом.";
+    QTest::newRow("weight not a number") << "register"
+                                         << "Ves" << QVariant(nan) << "Вес: значение «nan» не является числом.";
+    QTest::newRow("weight typed as inf") << "register"
+                                         << "Ves" << QVariant("inf") << "Вес: значение «inf» не является числом.";
+    QTest::newRow("zero weight") << "register"
+                                 << "Ves" << QVariant(0.0) << "";
+    QTest::newRow("negative power") << "lech_puva"
+                                    << "Power1" << QVariant(-5) << "Мощность установки: значение «-5» недопустимо.";
+    QTest::newRow("negative time") << "lech_puva"
+                                   << "Time2" << QVariant(-1) << "Время процедуры: значение «-1» недопустимо.";
+    QTest::newRow("negative tablets") << "lech_puva"
+                                      << "Tabl" << QVariant("-2") << "Количество таблеток: значение «-2» недопустимо.";
+    QTest::newRow("infinite whole number")
+        << "lech_puva"
+        << "Time1" << QVariant(inf) << "Время процедуры: значение «inf» не является числом.";
+    QTest::newRow("negative course number is no quantity") << "lech_puva"
+                                                           << "Id_kurs" << QVariant(-1) << "";
 }
 
 void TableTest::impossibleNumbersAreRefused()
@@ -655,12 +702,12 @@ void TableTest::postedRecordFollowsTheFilter_data()
         << "edit 2 Мамин" << QStringList{"Бабин", "Бутов"} << 2 << "Бутов";
     QTest::newRow("edited out at the end: the new last one")
         << "edit 3 Мамин" << QStringList{"Бабин", "Белов"} << 2 << "Белов";
-    QTest::newRow("still matching stays current") << "edit 1 Бахов" << QStringList{"Бахов", "Белов", "Бутов"} << 1
-                                                  << "Бахов";
+    QTest::newRow("still matching stays current")
+        << "edit 1 Бахов" << QStringList{"Бахов", "Белов", "Бутов"} << 1 << "Бахов";
     QTest::newRow("inserted not matching never shows")
         << "append Мамин" << QStringList{"Бабин", "Белов", "Бутов"} << 3 << "Бутов";
-    QTest::newRow("inserted matching is listed") << "append Быков" << QStringList{"Бабин", "Белов", "Бутов", "Быков"}
-                                                 << 4 << "Быков";
+    QTest::newRow("inserted matching is listed")
+        << "append Быков" << QStringList{"Бабин", "Белов", "Бутов", "Быков"} << 4 << "Быков";
 }
 
 void TableTest::postedRecordFollowsTheFilter()
@@ -791,8 +838,8 @@ void TableTest::textOrderIgnoresCaseAndPutsYoWithYe()
 {
     Fixture f;
     // Added in this order; "(blank)" is a patient without a surname.
-    const QStringList added = {"Яков", "ёлкин", "Елкин", "(blank)", "Ёлкин", "ELKIN", "elkin", "Ежов", "Ёж",
-                               "яков", "Ёлкин", "Елкина", "Äpfel", "apfel", "Zorn"};
+    const QStringList added = {"Яков", "ёлкин", "Елкин", "(blank)", "Ёлкин", "ELKIN", "elkin", "Ежов",
+                               "Ёж",   "яков",  "Ёлкин", "Елкина",  "Äpfel", "apfel", "Zorn"};
     for (const QString &name : added) {
         Table &r = *f.dm1->register_;
         r.append();
@@ -863,16 +910,18 @@ void writeLargeRegister(Fixture &f)
 {
     QSqlQuery q(f.db.sql());
     QVERIFY(f.db.sql().transaction());
-    QVERIFY(q.prepare(QStringLiteral("INSERT INTO register (\"Last_Name\", \"First_Name\", \"Telephone_home\", \"Other\", "
-                                     "\"Amb_karta\", \"Reg_date\") VALUES (?, ?, ?, ?, ?, ?)")));
+    QVERIFY(
+        q.prepare(QStringLiteral("INSERT INTO register (\"Last_Name\", \"First_Name\", \"Telephone_home\", \"Other\", "
+                                 "\"Amb_karta\", \"Reg_date\") VALUES (?, ?, ?, ?, ?, ?)")));
     for (int n = 1; n <= kLargeRegister; ++n) {
         q.addBindValue(QStringLiteral("Фамилия%1").arg(n, 4, 10, QLatin1Char('0')));
         q.addBindValue(QStringLiteral("Имя%1").arg(n));
         q.addBindValue(QStringLiteral("555-%1").arg(n));
         q.addBindValue(QStringLiteral("заметка о пациенте %1").arg(n));
         q.addBindValue(10000 - n);
-        q.addBindValue(f.db.backend() == Database::Backend::PostgreSQL ? QVariant(QDate(2020, 1, 1).addDays(n))
-                                                                       : QVariant(QDate(2020, 1, 1).addDays(n).toString(Qt::ISODate)));
+        q.addBindValue(f.db.backend() == Database::Backend::PostgreSQL
+                           ? QVariant(QDate(2020, 1, 1).addDays(n))
+                           : QVariant(QDate(2020, 1, 1).addDays(n).toString(Qt::ISODate)));
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
     }
     QVERIFY(f.db.sql().commit());
@@ -898,15 +947,18 @@ void TableTest::registerHoldsOnlyWhatTheListNeeds()
     const int memo = r.fieldIndex(QStringLiteral("Other"));
     const int admission = r.fieldIndex(QStringLiteral("Dat_per_pos"));
     r.addCalcHandler([](Table &t) {
-        t.setValue(QStringLiteral("Dat_per_pos"), t.asDate(QStringLiteral("Reg_date")).toString(QStringLiteral("dd.MM.yyyy")));
+        t.setValue(QStringLiteral("Dat_per_pos"),
+                   t.asDate(QStringLiteral("Reg_date")).toString(QStringLiteral("dd.MM.yyyy")));
     });
     for (int row : {0, 1499, 700, 63, 64, 1436, 3}) {
         const int n = row + 1;
         QCOMPARE(r.valueAt(row, first).toString(), QStringLiteral("Имя%1").arg(n));
         QCOMPARE(r.valueAt(row, memo).toString(), QStringLiteral("заметка о пациенте %1").arg(n));
-        QCOMPARE(r.valueAt(row, admission).toString(), QDate(2020, 1, 1).addDays(n).toString(QStringLiteral("dd.MM.yyyy")));
+        QCOMPARE(r.valueAt(row, admission).toString(),
+                 QDate(2020, 1, 1).addDays(n).toString(QStringLiteral("dd.MM.yyyy")));
         const std::vector<QVariant> whole = r.recordAt(row);
-        QCOMPARE(whole[size_t(r.fieldIndex(QStringLiteral("Telephone_home")))].toString(), QStringLiteral("555-%1").arg(n));
+        QCOMPARE(whole[size_t(r.fieldIndex(QStringLiteral("Telephone_home")))].toString(),
+                 QStringLiteral("555-%1").arg(n));
         QCOMPARE(whole[size_t(admission)].toString(), r.valueAt(row, admission).toString());
     }
     // A field changed on a record read whole is stored, and read back after the rows are dropped.
@@ -916,7 +968,8 @@ void TableTest::registerHoldsOnlyWhatTheListNeeds()
     QVERIFY(r.setValue(QStringLiteral("Telephone_home"), QStringLiteral("8-800")));
     QVERIFY(r.post());
     QSqlQuery q(f.db.sql());
-    QVERIFY(q.exec(QStringLiteral("SELECT \"Telephone_home\" FROM register WHERE \"Last_Name\" = 'Фамилия1200'")) && q.next());
+    QVERIFY(q.exec(QStringLiteral("SELECT \"Telephone_home\" FROM register WHERE \"Last_Name\" = 'Фамилия1200'")) &&
+            q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("8-800"));
     r.refresh();
     QCOMPARE(r.recNo(), 1200);
@@ -1010,8 +1063,10 @@ void TableTest::registerRecordThatCannotBeReadIsNotOverwritten()
     r.edit();
     QCOMPARE(r.state(), TableState::Browse);
     QCOMPARE(dialogs.transcript.size(), 1);
-    QVERIFY(dialogs.transcript.first().contains(QStringLiteral("Не удалось прочитать запись таблицы register целиком")));
-    QVERIFY(q.exec(QStringLiteral("SELECT \"First_Name\" FROM register_kept WHERE \"Last_Name\" = 'Фамилия0900'")) && q.next());
+    QVERIFY(
+        dialogs.transcript.first().contains(QStringLiteral("Не удалось прочитать запись таблицы register целиком")));
+    QVERIFY(q.exec(QStringLiteral("SELECT \"First_Name\" FROM register_kept WHERE \"Last_Name\" = 'Фамилия0900'")) &&
+            q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("Имя900"));
 }
 
@@ -1021,13 +1076,18 @@ void TableTest::registerFiltersOrdersAndLocatesByAnyField_data()
     QTest::addColumn<QString>("order");
     QTest::addColumn<QList<int>>("firstPatients"); // patient numbers of the first rows listed
     QTest::addColumn<int>("count");
-    QTest::newRow("held field") << "Last_Name = 'Фамилия00*'" << "Last_Name" << QList<int>{1, 2, 3} << 99;
-    QTest::newRow("field read for the filter") << "Telephone_home = '555-14*'" << "Last_Name" << QList<int>{14, 140, 141} << 111;
-    QTest::newRow("memo read for the filter") << "Other = 'заметка о пациенте 1499'" << "Last_Name" << QList<int>{1499} << 1;
-    QTest::newRow("order by a field read for it") << "" << "First_Name" << QList<int>{1, 10, 100} << kLargeRegister;
-    QTest::newRow("card number order") << "" << "Amb_karta" << QList<int>{1500, 1499, 1498} << kLargeRegister;
-    QTest::newRow("both at once") << "( First_Name = 'Имя7*' or Telephone_home = '555-8' )" << "Telephone_home"
-                                  << QList<int>{7, 70, 700} << 112;
+    QTest::newRow("held field") << "Last_Name = 'Фамилия00*'"
+                                << "Last_Name" << QList<int>{1, 2, 3} << 99;
+    QTest::newRow("field read for the filter") << "Telephone_home = '555-14*'"
+                                               << "Last_Name" << QList<int>{14, 140, 141} << 111;
+    QTest::newRow("memo read for the filter") << "Other = 'заметка о пациенте 1499'"
+                                              << "Last_Name" << QList<int>{1499} << 1;
+    QTest::newRow("order by a field read for it") << ""
+                                                  << "First_Name" << QList<int>{1, 10, 100} << kLargeRegister;
+    QTest::newRow("card number order") << ""
+                                       << "Amb_karta" << QList<int>{1500, 1499, 1498} << kLargeRegister;
+    QTest::newRow("both at once") << "( First_Name = 'Имя7*' or Telephone_home = '555-8' )"
+                                  << "Telephone_home" << QList<int>{7, 70, 700} << 112;
 }
 
 void TableTest::registerFiltersOrdersAndLocatesByAnyField()
@@ -1203,9 +1263,12 @@ void TableTest::openRefusesWhatItMustNotWrite_data()
     QTest::newRow("missing, read-only") << "missing" << readOnly << QStringLiteral("не найден");
     for (const int mode : {create, existing, readOnly}) {
         const QByteArray m = QByteArray::number(mode);
-        QTest::newRow(QByteArray("empty file, mode " + m).constData()) << "empty" << mode << QStringLiteral("повреждён");
-        QTest::newRow(QByteArray("folder in its place, mode " + m).constData()) << "folder" << mode << QStringLiteral("папка");
-        QTest::newRow(QByteArray("another program's database, mode " + m).constData()) << "foreign" << mode << QStringLiteral("повреждён");
+        QTest::newRow(QByteArray("empty file, mode " + m).constData())
+            << "empty" << mode << QStringLiteral("повреждён");
+        QTest::newRow(QByteArray("folder in its place, mode " + m).constData())
+            << "folder" << mode << QStringLiteral("папка");
+        QTest::newRow(QByteArray("another program's database, mode " + m).constData())
+            << "foreign" << mode << QStringLiteral("повреждён");
     }
 }
 
