@@ -291,11 +291,38 @@ struct Sheet
     // The rows of sheetData by number: a document writes hundreds of rows, and finding each by
     // walking the sheet made the writing grow with the square of its length.
     std::map<int, pugi::xml_node> rows;
+    // What the writer asks at every cell and the program never changes, read once from the form:
+    // its merged areas and its column descriptions.
+    struct Area
+    {
+        int r1, c1, r2, c2;
+    };
+    std::vector<Area> merges;
+    struct Columns
+    {
+        int min, max;
+        bool hasWidth;
+        double width;
+        int style; // -1: none given
+    };
+    std::vector<Columns> columns;
+    // The used range, kept as numbers and written into <dimension> when the sheet is saved; 0: none.
+    int usedR1 = 0, usedC1 = 0, usedR2 = 0, usedC2 = 0;
+    bool hasDimension = false;
+    bool usedGrew = false;
 
     pugi::xml_node row(int number) const
     {
         const auto it = rows.find(number);
         return it == rows.end() ? pugi::xml_node() : it->second;
+    }
+    const Columns *columnsOf(int column) const
+    {
+        for (const Columns &c : columns) {
+            if (c.min <= column && column <= c.max)
+                return &c;
+        }
+        return nullptr;
     }
 };
 
@@ -333,6 +360,8 @@ struct Workbook::Private
         bool wraps = false;
     };
     Look look(int style) const;
+    // Looks of the formats asked for; a format added (a wrapping copy) clears it.
+    mutable QHash<int, Look> looks;
     static double columnWidth(const Sheet &sheet, int column);
     static bool isMerged(const Sheet &sheet, int row, int column);
     // The usable width in ems and the line height in points of a wrapping cell; false when its row
@@ -355,6 +384,29 @@ bool Workbook::Private::loadSheet(Sheet &sheet, const QByteArray &data)
     pugi::xml_node root = sheet.doc.document_element();
     if (qstrcmp(root.name(), "worksheet") != 0 || !root.child("sheetData"))
         return false;
+    for (pugi::xml_node merge : root.child("mergeCells").children("mergeCell")) {
+        const QStringList corners = toQString(merge.attribute("ref").value()).split(QLatin1Char(':'));
+        Sheet::Area a{};
+        if (corners.size() == 2 && parseCellName(QLatin1String(toUtf8(corners[0])), &a.r1, &a.c1) &&
+            parseCellName(QLatin1String(toUtf8(corners[1])), &a.r2, &a.c2))
+            sheet.merges.push_back(a);
+    }
+    for (pugi::xml_node col : root.child("cols").children("col")) {
+        sheet.columns.push_back({col.attribute("min").as_int(), col.attribute("max").as_int(),
+                                 bool(col.attribute("width")), col.attribute("width").as_double(),
+                                 col.attribute("style").as_int(-1)});
+    }
+    if (pugi::xml_node dimension = root.child("dimension")) {
+        sheet.hasDimension = true;
+        const QStringList corners = toQString(dimension.attribute("ref").value()).split(QLatin1Char(':'));
+        int r = 0, c = 0;
+        if (parseCellName(QLatin1String(toUtf8(corners.value(0))), &r, &c)) {
+            sheet.usedR1 = sheet.usedR2 = r;
+            sheet.usedC1 = sheet.usedC2 = c;
+            if (parseCellName(QLatin1String(toUtf8(corners.value(1))), &r, &c))
+                sheet.usedR2 = std::max(sheet.usedR2, r), sheet.usedC2 = std::max(sheet.usedC2, c);
+        }
+    }
     int lastRow = 0;
     for (pugi::xml_node row : root.child("sheetData").children("row")) {
         const int r = row.attribute("r").as_int(lastRow + 1);
@@ -429,33 +481,20 @@ pugi::xml_node Workbook::Private::cell(Sheet &sheet, int row, int column)
     if (isTrue(rowNode.attribute("customFormat")))
         style = rowNode.attribute("s").as_int(-1);
     if (style < 0) {
-        for (pugi::xml_node col : worksheet.child("cols").children("col")) {
-            if (col.attribute("min").as_int() <= column && column <= col.attribute("max").as_int()) {
-                style = col.attribute("style").as_int(-1);
-                break;
-            }
-        }
+        if (const Sheet::Columns *cols = sheet.columnsOf(column))
+            style = cols->style;
     }
     if (style > 0)
         c.append_attribute("s").set_value(style);
 
-    if (pugi::xml_node dimension = worksheet.child("dimension")) {
-        const QString current = toQString(dimension.attribute("ref").value());
-        const QStringList corners = current.split(QLatin1Char(':'));
-        int r1 = row, c1 = column, r2 = row, c2 = column;
-        int r = 0, col = 0;
-        if (parseCellName(QLatin1String(toUtf8(corners.value(0))), &r, &col)) {
-            r1 = std::min(r1, r), c1 = std::min(c1, col), r2 = std::max(r2, r), c2 = std::max(c2, col);
-            if (parseCellName(QLatin1String(toUtf8(corners.value(1))), &r, &col))
-                r2 = std::max(r2, r), c2 = std::max(c2, col);
-        }
-        const QString range =
-            r1 == r2 && c1 == c2 ? cellName(r1, c1) : cellName(r1, c1) + QLatin1Char(':') + cellName(r2, c2);
-        pugi::xml_attribute attribute = dimension.attribute("ref");
-        if (!attribute)
-            attribute = dimension.append_attribute("ref");
-        attribute.set_value(toUtf8(range).constData());
+    if (sheet.usedR1 == 0) {
+        sheet.usedR1 = sheet.usedR2 = row;
+        sheet.usedC1 = sheet.usedC2 = column;
+    } else {
+        sheet.usedR1 = std::min(sheet.usedR1, row), sheet.usedC1 = std::min(sheet.usedC1, column);
+        sheet.usedR2 = std::max(sheet.usedR2, row), sheet.usedC2 = std::max(sheet.usedC2, column);
     }
+    sheet.usedGrew = true;
     return c;
 }
 
@@ -485,12 +524,15 @@ int Workbook::Private::wrapStyle(int style)
     cellXfs.remove_attribute("count");
     cellXfs.prepend_attribute("count").set_value(index + 1);
     wrappedStyle.insert(style, index);
+    looks.clear();
     stylesDirty = true;
     return index;
 }
 
 Workbook::Private::Look Workbook::Private::look(int style) const
 {
+    if (const auto known = looks.constFind(style); known != looks.constEnd())
+        return *known;
     Look result;
     const pugi::xml_node styleSheet = styles.document_element();
     int index = 0;
@@ -511,6 +553,7 @@ Workbook::Private::Look Workbook::Private::look(int style) const
             break;
         }
     }
+    looks.insert(style, result);
     return result;
 }
 
@@ -518,10 +561,9 @@ Workbook::Private::Look Workbook::Private::look(int style) const
 double Workbook::Private::columnWidth(const Sheet &sheet, int column)
 {
     const pugi::xml_node worksheet = sheet.doc.document_element();
-    for (pugi::xml_node col : worksheet.child("cols").children("col")) {
-        if (col.attribute("min").as_int() <= column && column <= col.attribute("max").as_int() &&
-            col.attribute("width"))
-            return col.attribute("width").as_double();
+    for (const Sheet::Columns &c : sheet.columns) {
+        if (c.min <= column && column <= c.max && c.hasWidth)
+            return c.width;
     }
     const pugi::xml_node format = worksheet.child("sheetFormatPr");
     if (format.attribute("defaultColWidth"))
@@ -531,12 +573,8 @@ double Workbook::Private::columnWidth(const Sheet &sheet, int column)
 
 bool Workbook::Private::isMerged(const Sheet &sheet, int row, int column)
 {
-    for (pugi::xml_node merge : sheet.doc.document_element().child("mergeCells").children("mergeCell")) {
-        const QStringList corners = toQString(merge.attribute("ref").value()).split(QLatin1Char(':'));
-        int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-        if (corners.size() == 2 && parseCellName(QLatin1String(toUtf8(corners[0])), &r1, &c1) &&
-            parseCellName(QLatin1String(toUtf8(corners[1])), &r2, &c2) && r1 <= row && row <= r2 && c1 <= column &&
-            column <= c2)
+    for (const Sheet::Area &a : sheet.merges) {
+        if (a.r1 <= row && row <= a.r2 && a.c1 <= column && column <= a.c2)
             return true;
     }
     return false;
@@ -567,17 +605,14 @@ bool Workbook::Private::wrapMetrics(const Sheet &sheet, pugi::xml_node row, int 
 // The format a cell has, or would get when written: its own, else its row's, else its column's.
 int Workbook::Private::styleFor(const Sheet &sheet, int row, int column) const
 {
-    const pugi::xml_node worksheet = sheet.doc.document_element();
     const pugi::xml_node rowNode = sheet.row(row);
     const pugi::xml_node c = rowNode.find_child_by_attribute("c", "r", toUtf8(cellName(row, column)).constData());
     if (c)
         return c.attribute("s").as_int(0);
     if (isTrue(rowNode.attribute("customFormat")))
         return rowNode.attribute("s").as_int(0);
-    for (pugi::xml_node col : worksheet.child("cols").children("col")) {
-        if (col.attribute("min").as_int() <= column && column <= col.attribute("max").as_int())
-            return col.attribute("style").as_int(0);
-    }
+    if (const Sheet::Columns *cols = sheet.columnsOf(column))
+        return std::max(cols->style, 0);
     return 0;
 }
 
@@ -634,8 +669,20 @@ OfficePackage Workbook::Private::filledPackage() const
 {
     OfficePackage filled = package;
     for (const auto &s : sheets) {
-        if (s->dirty)
-            filled.setPart(s->part, writeXml(s->doc));
+        if (!s->dirty)
+            continue;
+        if (s->hasDimension && s->usedGrew) {
+            pugi::xml_node dimension = s->doc.document_element().child("dimension");
+            const QString range =
+                s->usedR1 == s->usedR2 && s->usedC1 == s->usedC2
+                    ? cellName(s->usedR1, s->usedC1)
+                    : cellName(s->usedR1, s->usedC1) + QLatin1Char(':') + cellName(s->usedR2, s->usedC2);
+            pugi::xml_attribute attribute = dimension.attribute("ref");
+            if (!attribute)
+                attribute = dimension.append_attribute("ref");
+            attribute.set_value(toUtf8(range).constData());
+        }
+        filled.setPart(s->part, writeXml(s->doc));
     }
     if (stylesDirty)
         filled.setPart(stylesPart, writeXml(styles));
@@ -901,8 +948,8 @@ double Workbook::neededHeight(int sheet, int row, int column) const
     const QString text = cellText(sheet, row, column);
     double width = 0;
     double lineHeight = 0;
-    if (text.isEmpty() || !d->wrapMetrics(*s, rowNode, row, column, d->styleFor(*s, row, column), false, &width,
-                                          &lineHeight))
+    if (text.isEmpty() ||
+        !d->wrapMetrics(*s, rowNode, row, column, d->styleFor(*s, row, column), false, &width, &lineHeight))
         return 0;
     return wrappedLines(text, width) * lineHeight + 3;
 }
