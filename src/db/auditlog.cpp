@@ -1,5 +1,6 @@
 #include "auditlog.h"
 
+#include "boundvalues.h"
 #include "changelog.h"
 #include "clock.h"
 #include "database.h"
@@ -11,10 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QUuid>
 #include <QSqlError>
 #include <QSysInfo>
 #include <QTimer>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -45,10 +46,11 @@ QString columns(QSqlDatabase &sql)
 {
     QSqlQuery q(sql);
     const bool seats =
-        onServer(sql) ? q.exec(QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = "
-                                              "current_schema() AND table_name = 'audit_log' AND column_name = 'seat'")) &&
-                            q.next()
-                      : q.exec(QStringLiteral("SELECT 1 FROM pragma_table_info('audit_log') WHERE name = 'Seat'")) && q.next();
+        onServer(sql)
+            ? q.exec(QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = "
+                                    "current_schema() AND table_name = 'audit_log' AND column_name = 'seat'")) &&
+                  q.next()
+            : q.exec(QStringLiteral("SELECT 1 FROM pragma_table_info('audit_log') WHERE name = 'Seat'")) && q.next();
     return QStringLiteral("SELECT ID, Stamp, ID_man, Tabl, Text, Hash, %1 FROM audit_log")
         .arg(seats ? QStringLiteral("Seat") : QStringLiteral("NULL"));
 }
@@ -202,14 +204,14 @@ bool AuditLog::writeNow(const AuditEntry &entry)
         m_last->finish();
     }
     const QString hash = chainHash(m_chainEnd, entry);
-    m_insert->bindValue(0, entry.stamp);
-    m_insert->bindValue(1, entry.patient.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : entry.patient);
-    m_insert->bindValue(2, entry.table.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(entry.table));
-    m_insert->bindValue(3, entry.text);
-    m_insert->bindValue(4, hash);
-    m_insert->bindValue(5, entry.seat.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(entry.seat));
+    bindAt(*m_insert, 0, entry.stamp);
+    bindAt(*m_insert, 1, entry.patient.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : entry.patient);
+    bindAt(*m_insert, 2, entry.table.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(entry.table));
+    bindAt(*m_insert, 3, entry.text);
+    bindAt(*m_insert, 4, hash);
+    bindAt(*m_insert, 5, entry.seat.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(entry.seat));
     // A file numbers its rows itself (the next after the largest).
-    m_insert->bindValue(6, server ? QVariant(nextId) : QVariant(QMetaType(QMetaType::LongLong)));
+    bindAt(*m_insert, 6, server ? QVariant(nextId) : QVariant(QMetaType(QMetaType::LongLong)));
     const bool ok = m_insert->exec();
     if (ok) {
         m_chainEnd = hash;
@@ -230,8 +232,7 @@ bool AuditLog::present(QSqlDatabase &sql)
            q.next();
 }
 
-bool AuditLog::read(QSqlDatabase &sql, const Filter &filter, QList<AuditEntry> *rows, QString *error,
-                    qint64 *matching)
+bool AuditLog::read(QSqlDatabase &sql, const Filter &filter, QList<AuditEntry> *rows, QString *error, qint64 *matching)
 {
     rows->clear();
     if (!present(sql)) {
@@ -244,12 +245,12 @@ bool AuditLog::read(QSqlDatabase &sql, const Filter &filter, QList<AuditEntry> *
                                          "AND (CAST(? AS TEXT) IS NULL OR Stamp >= CAST(? AS TEXT)) "
                                          "AND (CAST(? AS TEXT) IS NULL OR Stamp < CAST(? AS TEXT))");
     auto bindFilter = [&](QSqlQuery &q) {
-        const QVariant patient = filter.patient.isNull() ? QVariant(QMetaType(QMetaType::LongLong))
-                                                          : QVariant(filter.patient.toLongLong());
-        const QVariant from = filter.from.isValid() ? QVariant(dayStart(filter.from))
-                                                    : QVariant(QMetaType(QMetaType::QString));
-        const QVariant to = filter.to.isValid() ? QVariant(dayStart(filter.to.addDays(1)))
-                                                : QVariant(QMetaType(QMetaType::QString));
+        const QVariant patient =
+            filter.patient.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(filter.patient.toLongLong());
+        const QVariant from =
+            filter.from.isValid() ? QVariant(dayStart(filter.from)) : QVariant(QMetaType(QMetaType::QString));
+        const QVariant to =
+            filter.to.isValid() ? QVariant(dayStart(filter.to.addDays(1))) : QVariant(QMetaType(QMetaType::QString));
         for (const QVariant &v : {patient, patient, from, from, to, to})
             q.addBindValue(v);
     };
@@ -264,8 +265,7 @@ bool AuditLog::read(QSqlDatabase &sql, const Filter &filter, QList<AuditEntry> *
         *matching = q.value(0).toLongLong();
         q.finish();
     }
-    QString select = columns(sql) + where +
-                     QStringLiteral(" ORDER BY ID DESC");
+    QString select = columns(sql) + where + QStringLiteral(" ORDER BY ID DESC");
     if (filter.limit > 0)
         select += QStringLiteral(" LIMIT %1").arg(filter.limit);
     q.prepare(select);
@@ -309,10 +309,9 @@ AuditLog::Verdict AuditLog::verify(QSqlDatabase &sql)
         const AuditEntry e = entryAt(q);
         // Numbers are given out one after another and never again: a gap is a removed row.
         if (e.id != lastId + 1) {
-            return broken(e.id, lastId == 0 ? QStringLiteral("Удалены первые записи журнала (до записи %1).").arg(e.id)
-                                            : QStringLiteral("Удалены записи журнала между %1 и %2.")
-                                                  .arg(lastId)
-                                                  .arg(e.id));
+            return broken(e.id, lastId == 0
+                                    ? QStringLiteral("Удалены первые записи журнала (до записи %1).").arg(e.id)
+                                    : QStringLiteral("Удалены записи журнала между %1 и %2.").arg(lastId).arg(e.id));
         }
         if (chainHash(previous, e) != e.hash)
             return broken(e.id, QStringLiteral("Запись журнала %1 изменена после того, как была сделана.").arg(e.id));

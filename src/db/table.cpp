@@ -1,5 +1,6 @@
 #include "table.h"
 
+#include "boundvalues.h"
 #include "database.h"
 #include "dialogs.h"
 #include "fieldvalue.h"
@@ -930,12 +931,12 @@ bool Table::writeRow(Row &row, bool inserting)
         const FieldDef &f = m_def.fields[size_t(i)];
         if (f.type == FieldType::AutoInc)
             continue;
-        q.bindValue(p++, toStorage(f.type, row.values[size_t(i)]));
+        bindAt(q, p++, toStorage(f.type, row.values[size_t(i)]));
     }
     if (!inserting) {
-        q.bindValue(p, row.rowKey);
+        bindAt(q, p, row.rowKey);
         if (versioned())
-            q.bindValue(p + 1, row.version);
+            bindAt(q, p + 1, row.version);
     }
     if (!execWrite(q)) {
         m_lastError = q.lastError().text();

@@ -1,3 +1,4 @@
+#include "boundvalues.h"
 #include "database.h"
 #include "datamodules.h"
 #include "dialogs.h"
@@ -99,6 +100,7 @@ class TableTest : public QObject
 private Q_SLOTS:
     void schemaHasEveryFieldInDeclaredOrder();
     void everyFieldFoundByItsName();
+    void valuesBoundAgainReplaceTheLastOnes();
     void olderLayoutLacksOnlyLaterFields_data();
     void olderLayoutLacksOnlyLaterFields();
     void blankFieldsReadAsZeroValues();
@@ -220,6 +222,34 @@ void TableTest::everyFieldFoundByItsName()
         QCOMPARE(table.fieldIndex(QString()), -1);
         QCOMPARE(table.fieldIndex(QStringLiteral("Нет такого поля")), -1);
     }
+}
+
+// A statement run again and again gets its values replaced in place after its first run; each run
+// writes its own values, blanks included, and a statement prepared again binds afresh.
+void TableTest::valuesBoundAgainReplaceTheLastOnes()
+{
+    Fixture f;
+    QSqlQuery q(f.db.sql());
+    QVERIFY(q.prepare(QStringLiteral("INSERT INTO clinic_settings (Name, Value) VALUES (?, ?)")));
+    const QList<QVariantList> rows = {{QStringLiteral("один"), QStringLiteral("1")},
+                                      {QStringLiteral("два"), QVariant(QMetaType(QMetaType::QString))},
+                                      {QStringLiteral("три"), QStringLiteral("3")}};
+    for (const QVariantList &row : rows) {
+        bindAt(q, 0, row[0]);
+        bindAt(q, 1, row[1]);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    QVERIFY(q.prepare(QStringLiteral("UPDATE clinic_settings SET Value = ? WHERE Name = ?")));
+    bindAt(q, 0, QStringLiteral("2"));
+    bindAt(q, 1, QStringLiteral("два"));
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QCOMPARE(q.numRowsAffected(), 1);
+    QVERIFY(q.exec(QStringLiteral("SELECT Name, Value FROM clinic_settings WHERE Name IN ('один', 'два', 'три') "
+                                  "ORDER BY Value")));
+    QStringList read;
+    while (q.next())
+        read << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
+    QCOMPARE(read, (QStringList{QStringLiteral("один=1"), QStringLiteral("два=2"), QStringLiteral("три=3")}));
 }
 
 void TableTest::olderLayoutLacksOnlyLaterFields_data()
