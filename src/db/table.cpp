@@ -347,12 +347,12 @@ void Table::completeRow(int viewIndex, bool reread, bool alone) const
     QSqlQuery &select = batch.size() == 1 ? *m_selectOne : *m_selectSome;
     QHash<qint64, Row *> byKey;
     if (batch.size() == 1) {
-        select.bindValue(0, target->rowKey);
+        bindAt(select, 0, target->rowKey);
         byKey.insert(target->rowKey, target);
     } else {
         for (int i = 0; i < kCompleteBatch; ++i) {
             Row *r = batch[size_t(std::min<int>(i, int(batch.size()) - 1))];
-            select.bindValue(i, r->rowKey);
+            bindAt(select, i, r->rowKey);
             byKey.insert(r->rowKey, r);
         }
     }
@@ -464,7 +464,7 @@ bool Table::loadRows(QString *error, bool fromWalk)
             return true; // a master without a record (or an unposted one) has no details
         if (fromWalk && serveFromWalk())
             return true;
-        m_select->bindValue(0, toStorage(m_master->fieldDef(m_masterFieldIndex).type, m_linkValue));
+        bindAt(*m_select, 0, toStorage(m_master->fieldDef(m_masterFieldIndex).type, m_linkValue));
     }
     if (!m_select->exec()) {
         m_lastError = m_select->lastError().text();
@@ -1090,9 +1090,9 @@ bool Table::deleteRecord()
     std::optional<Transaction> withJournal;
     if (m_db.journalWaiting())
         withJournal.emplace(m_db);
-    m_delete->bindValue(0, row->rowKey);
+    bindAt(*m_delete, 0, row->rowKey);
     if (versioned())
-        m_delete->bindValue(1, row->version);
+        bindAt(*m_delete, 1, row->version);
     if (!execWrite(*m_delete)) {
         m_lastError = m_delete->lastError().text();
         m_delete->finish();
@@ -1698,8 +1698,8 @@ bool Table::WalkFeed::fetchFrom(size_t pos)
     const Table &t = *table;
     const FieldType keyType = t.m_master->fieldDef(t.m_masterFieldIndex).type;
     for (int i = 0; i < batch; ++i)
-        select->bindValue(
-            i, toStorage(keyType, QVariant::fromValue<qint64>(chunk[size_t(std::min<int>(i, int(chunk.size()) - 1))])));
+        bindAt(*select, i,
+               toStorage(keyType, QVariant::fromValue<qint64>(chunk[size_t(std::min<int>(i, int(chunk.size()) - 1))])));
     if (!select->exec()) {
         qWarning("Reading %s for a walk failed: %s", t.m_def.objectName, qPrintable(select->lastError().text()));
         select->finish();
