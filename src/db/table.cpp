@@ -5,8 +5,11 @@
 #include "dialogs.h"
 #include "fieldvalue.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -125,6 +128,54 @@ int compareValues(FieldType type, const QVariant &a, const QVariant &b, Qt::Case
     default: {
         const qint64 x = a.toLongLong(), y = b.toLongLong();
         return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    }
+}
+
+// The connection under QtSql's driver on the database file; none on the server.
+sqlite3 *sqliteHandle(Database &database)
+{
+    if (database.backend() != Database::Backend::SQLite)
+        return nullptr;
+    const QVariant handle = database.sql().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// A column of a row stepped through SQLite as the engine keeps it: what QtSql's driver makes of
+// the column (a whole number, a double, a text from SQLite's UTF-16, bytes, or blank) read by
+// fromStorage, with the usual pairs of stored class and field type taken straight.
+QVariant rawStoredValue(sqlite3_stmt *stmt, int column, FieldType type)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_column_int64(stmt, column);
+        switch (type) {
+        case FieldType::AutoInc:
+        case FieldType::Integer:
+        case FieldType::Short:
+            return QVariant::fromValue<qint64>(v);
+        case FieldType::Boolean:
+            return v != 0;
+        default:
+            return fromStorage(type, QVariant::fromValue<qint64>(v));
+        }
+    }
+    case SQLITE_FLOAT:
+        return fromStorage(type, QVariant(sqlite3_column_double(stmt, column)));
+    case SQLITE_BLOB: {
+        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        return fromStorage(type, QVariant(QByteArray(bytes, sqlite3_column_bytes(stmt, column))));
+    }
+    default: {
+        const auto *units = static_cast<const QChar *>(sqlite3_column_text16(stmt, column));
+        QString text(units, sqlite3_column_bytes16(stmt, column) / qsizetype(sizeof(QChar)));
+        if (type == FieldType::String || type == FieldType::Memo)
+            return text.isEmpty() ? QVariant() : QVariant(std::move(text));
+        return fromStorage(type, QVariant(std::move(text)));
     }
     }
 }
@@ -1578,6 +1629,18 @@ struct Table::WalkFeed
     QHash<qint64, std::vector<RowPtr>> fetched;
     std::vector<WalkFeed *> children; // the feeds of this table's details
     std::unique_ptr<QSqlQuery> select;
+    // On the database file the same statement stepped through SQLite itself: QtSql's driver makes a
+    // list of QVariants of every row before the engine makes its own, which was most of a walk.
+    sqlite3_stmt *raw = nullptr;
+
+    WalkFeed() = default;
+    WalkFeed(const WalkFeed &) = delete;
+    WalkFeed &operator=(const WalkFeed &) = delete;
+    ~WalkFeed()
+    {
+        if (raw)
+            sqlite3_finalize(raw);
+    }
 
     void expect(qint64 key)
     {
@@ -1587,6 +1650,7 @@ struct Table::WalkFeed
         }
     }
     bool fetchFrom(size_t pos);
+    bool fetchRaw(const std::vector<qint64> &chunk);
 };
 
 struct WalkScope::Private
@@ -1633,14 +1697,22 @@ WalkScope::WalkScope(Table &master, int batch) : d(std::make_unique<Private>())
             QStringList marks;
             for (int i = 0; i < d->batch; ++i)
                 marks << QStringLiteral("?");
+            const QString sql =
+                QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 IN (%5) ORDER BY %4, %6")
+                    .arg(rowKey, cols.join(QLatin1Char(',')), table, link, marks.join(QLatin1Char(',')), order);
             feed->select = std::make_unique<QSqlQuery>(t->m_db.sql());
             feed->select->setForwardOnly(true);
-            if (!feed->select->prepare(
-                    QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 IN (%5) ORDER BY %4, %6")
-                        .arg(rowKey, cols.join(QLatin1Char(',')), table, link, marks.join(QLatin1Char(',')), order))) {
+            if (!feed->select->prepare(sql)) {
                 qWarning("A walk over %s reads it row by row: %s", t->m_def.objectName,
                          qPrintable(feed->select->lastError().text()));
                 continue;
+            }
+            if (sqlite3 *handle = sqliteHandle(t->m_db)) {
+                const QByteArray text = sql.toUtf8();
+                if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &feed->raw, nullptr) != SQLITE_OK) {
+                    sqlite3_finalize(feed->raw);
+                    feed->raw = nullptr;
+                }
             }
             if (parent) {
                 parent->children.push_back(feed.get());
@@ -1700,32 +1772,37 @@ bool Table::WalkFeed::fetchFrom(size_t pos)
     for (int i = 0; i < batch; ++i)
         bindAt(*select, i,
                toStorage(keyType, QVariant::fromValue<qint64>(chunk[size_t(std::min<int>(i, int(chunk.size()) - 1))])));
-    if (!select->exec()) {
-        qWarning("Reading %s for a walk failed: %s", t.m_def.objectName, qPrintable(select->lastError().text()));
-        select->finish();
-        return false;
-    }
-    ++scope->reads;
-    for (const qint64 key : chunk)
-        fetched.insert(key, {});
     const int n = t.m_storedCount;
     const bool versioned = t.versioned();
-    while (select->next()) {
-        auto row = std::make_shared<Row>();
-        row->rowKey = select->value(0).toLongLong();
-        row->values.resize(size_t(n));
-        for (int i = 0; i < n; ++i)
-            row->values[size_t(i)] = fromStorage(t.m_def.fields[size_t(i)].type, select->value(i + 1));
-        if (versioned)
-            row->version = select->value(n + 1).toLongLong();
-        qint64 key = 0;
-        if (!walkKey(row->values[size_t(t.m_linkIndex)], &key))
-            continue;
-        const auto it = fetched.find(key);
-        if (it != fetched.end())
-            it->push_back(std::move(row));
+    if (raw) {
+        if (!fetchRaw(chunk))
+            return false;
+    } else {
+        if (!select->exec()) {
+            qWarning("Reading %s for a walk failed: %s", t.m_def.objectName, qPrintable(select->lastError().text()));
+            select->finish();
+            return false;
+        }
+        ++scope->reads;
+        for (const qint64 key : chunk)
+            fetched.insert(key, {});
+        while (select->next()) {
+            auto row = std::make_shared<Row>();
+            row->rowKey = select->value(0).toLongLong();
+            row->values.resize(size_t(n));
+            for (int i = 0; i < n; ++i)
+                row->values[size_t(i)] = fromStorage(t.m_def.fields[size_t(i)].type, select->value(i + 1));
+            if (versioned)
+                row->version = select->value(n + 1).toLongLong();
+            qint64 key = 0;
+            if (!walkKey(row->values[size_t(t.m_linkIndex)], &key))
+                continue;
+            const auto it = fetched.find(key);
+            if (it != fetched.end())
+                it->push_back(std::move(row));
+        }
+        select->finish();
     }
-    select->finish();
     // The details of these rows are the master records their own feeds will be asked for next.
     for (WalkFeed *child : children) {
         const int index = child->table->m_masterFieldIndex;
@@ -1736,6 +1813,45 @@ bool Table::WalkFeed::fetchFrom(size_t pos)
                     child->expect(childKey);
             }
         }
+    }
+    return true;
+}
+
+bool Table::WalkFeed::fetchRaw(const std::vector<qint64> &chunk)
+{
+    const Table &t = *table;
+    const int batch = scope->batch;
+    sqlite3_reset(raw);
+    for (int i = 0; i < batch; ++i)
+        sqlite3_bind_int64(raw, i + 1, chunk[size_t(std::min<int>(i, int(chunk.size()) - 1))]);
+    ++scope->reads;
+    for (const qint64 key : chunk)
+        fetched.insert(key, {});
+    const int n = t.m_storedCount;
+    const bool versioned = t.versioned();
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        auto row = std::make_shared<Row>();
+        row->rowKey = sqlite3_column_int64(raw, 0);
+        row->values.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            row->values[size_t(i)] = rawStoredValue(raw, i + 1, t.m_def.fields[size_t(i)].type);
+        if (versioned)
+            row->version = sqlite3_column_int64(raw, n + 1);
+        qint64 key = 0;
+        if (!walkKey(row->values[size_t(t.m_linkIndex)], &key))
+            continue;
+        const auto it = fetched.find(key);
+        if (it != fetched.end())
+            it->push_back(std::move(row));
+    }
+    sqlite3_reset(raw);
+    if (rc != SQLITE_DONE) {
+        // Nothing half read is served: these masters' rows are read the usual way.
+        qWarning("Reading %s for a walk failed: %s", t.m_def.objectName, sqlite3_errstr(rc));
+        for (const qint64 key : chunk)
+            fetched.remove(key);
+        return false;
     }
     return true;
 }

@@ -5,6 +5,8 @@
 #include "table.h"
 #include "testserver.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -107,6 +109,7 @@ private Q_SLOTS:
     void writesThroughAnotherTableObjectAreSeen();
     void masterWithoutDetailsTakesNewRecords();
     void tablesHaveTheirRowsAfterTheWalk();
+    void everyStoredValueAsReadAlone();
 };
 
 void WalkScopeTest::walkSeesTheSameRowsInFewStatements_data()
@@ -257,6 +260,75 @@ void WalkScopeTest::tablesHaveTheirRowsAfterTheWalk()
     QCOMPARE(c.dm2->osmotr1->asInteger("ID_man"), c.patients[3]);
     QCOMPARE(c.dm2->osmotr_elem->asString("Name_elem"), QStringLiteral("3-0-0"));
     QCOMPARE(rows.count(), 0);
+}
+
+// On the file a walk steps through the rows with SQLite itself. Whatever a field holds (what the
+// program writes, and what an older program or a hand may have left: a text in a number field, a
+// fraction in a whole-number field, a day that does not exist, an empty text), the walk must see
+// every value, of the same type, as a table reading the rows alone.
+void WalkScopeTest::everyStoredValueAsReadAlone()
+{
+    if (pelorin::testing::onServer())
+        QSKIP("the server keeps every field in its own type");
+    Clinic c;
+    const QHash<FieldType, QVariantList> odd = {
+        {FieldType::Integer, {7, 2.5, QStringLiteral("abc"), QString(""), QVariant()}},
+        {FieldType::Short, {3, -1.5, QStringLiteral("x"), QVariant()}},
+        {FieldType::Boolean, {0, 1, 2, QStringLiteral("да"), 0.5, QVariant()}},
+        {FieldType::Float, {72.5, 3, QStringLiteral("abc"), QVariant()}},
+        {FieldType::Date,
+         {QStringLiteral("2024-02-29"), QStringLiteral("2024-02-30"), QStringLiteral("29.02.2024"),
+          QStringLiteral("2024-02-29 10:00"), 20240229, QString(""), QVariant()}},
+        {FieldType::String, {QStringLiteral("Ёлка"), QString(""), QStringLiteral("a\nb"), 12, 0.25, QVariant()}},
+        {FieldType::Memo, {QStringLiteral("Ёлка\r\nелка"), QString(""), 12, QVariant()}},
+    };
+    QList<Table *> details{c.dm2->osmotr1, c.dm2->lech_puva};
+    QSqlQuery q(c.db.sql());
+    for (Table *t : details) {
+        QStringList columns;
+        QList<FieldType> types;
+        for (int i = 0; i < t->storedFieldCount(); ++i) {
+            const FieldDef &f = t->fieldDef(i);
+            if (f.type == FieldType::AutoInc || QLatin1String(f.name) == QLatin1String("ID_man"))
+                continue;
+            columns << quoteIdentifier(QString::fromLatin1(f.name));
+            types << f.type;
+        }
+        QStringList marks(columns.size() + 1, QStringLiteral("?"));
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO %1 (\"ID_man\", %2) VALUES (%3)")
+                              .arg(QString::fromLatin1(t->def().sqlName), columns.join(QLatin1Char(',')),
+                                   marks.join(QLatin1Char(',')))));
+        for (int k = 0; k < 7; ++k) {
+            q.addBindValue(c.patients[size_t(k % 2)]);
+            for (const FieldType type : std::as_const(types)) {
+                const QVariantList &values = odd.value(type, {QVariant()});
+                q.addBindValue(values.at(k % values.size()));
+            }
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
+    }
+    auto everything = [&c, &details] {
+        QStringList seen;
+        Table &r = *c.dm1->register_;
+        for (r.first(); !r.eof(); r.next()) {
+            for (Table *t : std::as_const(details)) {
+                for (t->first(); !t->eof(); t->next()) {
+                    QStringList row;
+                    for (int i = 0; i < t->storedFieldCount(); ++i) {
+                        const QVariant v = t->value(i);
+                        row << QString::fromLatin1(v.typeName()) + QLatin1Char('=') + v.toString();
+                    }
+                    seen << t->tableName() + QLatin1Char(' ') + row.join(QLatin1Char('|'));
+                }
+            }
+        }
+        return seen;
+    };
+    const QStringList alone = everything();
+    QVERIFY(alone.size() > 14);
+    WalkScope scope(*c.dm1->register_);
+    QCOMPARE(everything(), alone);
+    QVERIFY(scope.batchReads() > 0);
 }
 
 QTEST_GUILESS_MAIN(WalkScopeTest)
