@@ -3,6 +3,7 @@
 #include <QTime>
 #include <QtGlobal>
 
+#include <limits>
 #include <optional>
 
 namespace pelorin::clock {
@@ -23,6 +24,23 @@ QDate environmentToday()
     return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
 }
 
+// The machine's clock in local time. The C library looks at the time-zone file again at every
+// conversion to local time, and a maintenance run asks for the time at every post it journals: the
+// zone's offset is taken once a second (it never changes within one), the time itself every
+// time. Date and time of day read as ever; the moment is the same.
+QDateTime localNow()
+{
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    thread_local qint64 second = std::numeric_limits<qint64>::min();
+    thread_local int offset = 0;
+    const qint64 s = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (s != second) {
+        offset = QDateTime::fromMSecsSinceEpoch(s * 1000).offsetFromUtc();
+        second = s;
+    }
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offset);
+}
+
 } // namespace
 
 QDate today()
@@ -36,7 +54,7 @@ QDate today()
 QDateTime now()
 {
     // One reading of the machine clock, so that date and time agree around midnight.
-    QDateTime real = QDateTime::currentDateTime();
+    QDateTime real = localNow();
     if (s_fixedDate)
         return QDateTime(*s_fixedDate, s_fixedTime ? *s_fixedTime : real.time());
     const QDate fromEnvironment = environmentToday();

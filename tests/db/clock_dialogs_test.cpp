@@ -50,6 +50,17 @@ void ClockDialogsTest::realClockByDefault()
     const QDateTime after = QDateTime::currentDateTime();
     QVERIFY(before <= now && now <= after);
     QVERIFY(clock::today() >= before.date() && clock::today() <= QDate::currentDate());
+    // The local date and time of day, to the millisecond, as the machine's local clock reads them;
+    // again and again within one second and across the next.
+    for (int i = 0; i < 3; ++i) {
+        const QDateTime wallBefore = QDateTime::currentDateTime();
+        const QDateTime wall = clock::now();
+        const QDateTime wallAfter = QDateTime::currentDateTime();
+        const auto local = [](const QDateTime &t) { return std::make_pair(t.date(), t.time()); };
+        QVERIFY(local(wallBefore) <= local(wall) && local(wall) <= local(wallAfter));
+        QCOMPARE(wall.offsetFromUtc(), wallBefore.offsetFromUtc());
+        QTest::qWait(i == 1 ? 1000 : 10);
+    }
 }
 
 void ClockDialogsTest::environmentToday_data()
