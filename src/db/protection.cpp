@@ -172,7 +172,11 @@ void Protection::refuse(Module module, Reason reason)
 
 QString Protection::checkText(const Table &table) const
 {
-    for (const auto &[t, text] : checkTexts(m_dm1, m_dm2)) {
+    if (m_checkTexts.empty()) {
+        for (auto &[t, text] : checkTexts(m_dm1, m_dm2))
+            m_checkTexts.emplace_back(t, std::move(text));
+    }
+    for (const auto &[t, text] : m_checkTexts) {
         if (t == &table)
             return text;
     }

@@ -3,6 +3,9 @@
 #include <QDate>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 namespace pelorin::db {
 
 class ChangeLog;
@@ -66,6 +69,8 @@ private:
     RunSettings &m_settings;
     ChangeLog &m_log;
     QString m_table;
+    // The check text of each table, made at the first post: a walk posts thousands of records.
+    mutable std::vector<std::pair<const Table *, QString>> m_checkTexts;
 };
 
 } // namespace pelorin::db
