@@ -1628,6 +1628,8 @@ struct Table::WalkFeed
     // Read and not yet served; a master record present with no rows has none.
     QHash<qint64, std::vector<RowPtr>> fetched;
     std::vector<WalkFeed *> children; // the feeds of this table's details
+    QString sql;
+    bool prepared = false;
     std::unique_ptr<QSqlQuery> select;
     // On the database file the same statement stepped through SQLite itself: QtSql's driver makes a
     // list of QVariants of every row before the engine makes its own, which was most of a walk.
@@ -1700,20 +1702,9 @@ WalkScope::WalkScope(Table &master, int batch) : d(std::make_unique<Private>())
             const QString sql =
                 QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 IN (%5) ORDER BY %4, %6")
                     .arg(rowKey, cols.join(QLatin1Char(',')), table, link, marks.join(QLatin1Char(',')), order);
-            feed->select = std::make_unique<QSqlQuery>(t->m_db.sql());
-            feed->select->setForwardOnly(true);
-            if (!feed->select->prepare(sql)) {
-                qWarning("A walk over %s reads it row by row: %s", t->m_def.objectName,
-                         qPrintable(feed->select->lastError().text()));
-                continue;
-            }
-            if (sqlite3 *handle = sqliteHandle(t->m_db)) {
-                const QByteArray text = sql.toUtf8();
-                if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &feed->raw, nullptr) != SQLITE_OK) {
-                    sqlite3_finalize(feed->raw);
-                    feed->raw = nullptr;
-                }
-            }
+            // Prepared when first read: a walk reads the details it looks at, and a statement of
+            // 256 marks costs as much to prepare as a few reads.
+            feed->sql = sql;
             if (parent) {
                 parent->children.push_back(feed.get());
             } else {
@@ -1768,16 +1759,38 @@ bool Table::WalkFeed::fetchFrom(size_t pos)
     if (chunk.empty())
         return false;
     const Table &t = *table;
-    const FieldType keyType = t.m_master->fieldDef(t.m_masterFieldIndex).type;
-    for (int i = 0; i < batch; ++i)
-        bindAt(*select, i,
-               toStorage(keyType, QVariant::fromValue<qint64>(chunk[size_t(std::min<int>(i, int(chunk.size()) - 1))])));
+    if (!prepared) {
+        prepared = true;
+        if (sqlite3 *handle = sqliteHandle(t.m_db)) {
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(raw);
+                raw = nullptr;
+            }
+        }
+        if (!raw) {
+            select = std::make_unique<QSqlQuery>(t.m_db.sql());
+            select->setForwardOnly(true);
+            if (!select->prepare(sql)) {
+                qWarning("A walk over %s reads it row by row: %s", t.m_def.objectName,
+                         qPrintable(select->lastError().text()));
+                select.reset();
+            }
+        }
+    }
     const int n = t.m_storedCount;
     const bool versioned = t.versioned();
     if (raw) {
         if (!fetchRaw(chunk))
             return false;
     } else {
+        if (!select)
+            return false;
+        const FieldType keyType = t.m_master->fieldDef(t.m_masterFieldIndex).type;
+        for (int i = 0; i < batch; ++i)
+            bindAt(*select, i,
+                   toStorage(keyType,
+                             QVariant::fromValue<qint64>(chunk[size_t(std::min<int>(i, int(chunk.size()) - 1))])));
         if (!select->exec()) {
             qWarning("Reading %s for a walk failed: %s", t.m_def.objectName, qPrintable(select->lastError().text()));
             select->finish();
