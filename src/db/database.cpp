@@ -9,15 +9,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
+#include <sqlite3.h>
 
 namespace pelorin::db {
 
@@ -157,10 +159,7 @@ QStringList createIndexSql(const TableDef &def, Database::Backend backend)
     return out;
 }
 
-Database::Database()
-    : m_connection(QStringLiteral("tarvelo-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
-{
-}
+Database::Database() : m_connection(QStringLiteral("tarvelo-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
 Database::~Database()
 {
@@ -231,7 +230,8 @@ QString Database::serverAliasProblem(const QString &alias)
     const QString name = url.path().mid(1);
     if (!url.isValid() || url.host().isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')))
         return QStringLiteral("Адрес сервера должен иметь вид postgresql://пользователь@сервер:порт/база.");
-    const QString noPassword = QStringLiteral("Пароль в адресе не принимается: задайте его в ~/.pgpass или в PGPASSWORD.");
+    const QString noPassword =
+        QStringLiteral("Пароль в адресе не принимается: задайте его в ~/.pgpass или в PGPASSWORD.");
     if (!url.password().isEmpty())
         return noPassword;
     static const QRegularExpression word(QStringLiteral("^[a-z_]+$"));
@@ -252,7 +252,8 @@ bool Database::openServer(const QString &alias, QString *error, OpenMode mode)
     auto fail = [&](const QString &why) {
         close();
         if (error)
-            *error = QStringLiteral("Не удалось открыть базу данных на сервере «%1».\n%2").arg(aliasForPeople(alias), why);
+            *error =
+                QStringLiteral("Не удалось открыть базу данных на сервере «%1».\n%2").arg(aliasForPeople(alias), why);
         return false;
     };
     if (const QString problem = serverAliasProblem(alias); !problem.isEmpty())
@@ -298,8 +299,7 @@ bool Database::openServer(const QString &alias, QString *error, OpenMode mode)
     // DDL is transactional on the server: the tables of a new database come all together or not at
     // all, and a second seat starting at the same moment waits for the first one's.
     if (!exec(m_db, QStringLiteral("BEGIN"), &sqlError) ||
-        !exec(m_db, QStringLiteral("SELECT pg_advisory_xact_lock(7204512)"), &sqlError) ||
-        !createSchema(&sqlError)) {
+        !exec(m_db, QStringLiteral("SELECT pg_advisory_xact_lock(7204512)"), &sqlError) || !createSchema(&sqlError)) {
         exec(m_db, QStringLiteral("ROLLBACK"), nullptr);
         return fail(sqlError);
     }
@@ -400,7 +400,8 @@ bool Database::open(const QString &folder, QString *error, OpenMode mode)
         if (readOnly) {
             // A copy on a read-only medium has no room for the WAL's side files: read it as it is.
             const QUrl url = QUrl::fromLocalFile(path);
-            m_db.setDatabaseName(url.toString(QUrl::FullyEncoded) + (immutable ? QStringLiteral("?immutable=1") : QString()));
+            m_db.setDatabaseName(url.toString(QUrl::FullyEncoded) +
+                                 (immutable ? QStringLiteral("?immutable=1") : QString()));
             m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
         } else {
             m_db.setDatabaseName(path);
@@ -582,7 +583,8 @@ bool Database::checkSchema(QString *error)
         QString unfit;
         const QStringList blank = fieldsReadAsBlank(t, present, version, &unfit);
         if (!unfit.isEmpty()) {
-            *error = QStringLiteral("В таблице %1 нет поля %2: файл не подходит к этой версии программы.").arg(table, unfit);
+            *error =
+                QStringLiteral("В таблице %1 нет поля %2: файл не подходит к этой версии программы.").arg(table, unfit);
             return false;
         }
         if (blank.isEmpty())
@@ -591,8 +593,9 @@ bool Database::checkSchema(QString *error)
         for (const QString &name : blank)
             select += QStringLiteral(", NULL AS %1").arg(quoteIdentifier(name));
         // SQLite finds a view's tables by name at every read, the server once when the view is made.
-        blankViews << select + QStringLiteral(" FROM %1%2").arg(m_backend == Backend::SQLite ? QStringLiteral("main.") : QString(),
-                                                               quoteIdentifier(table));
+        blankViews << select + QStringLiteral(" FROM %1%2")
+                                   .arg(m_backend == Backend::SQLite ? QStringLiteral("main.") : QString(),
+                                        quoteIdentifier(table));
     }
     for (const QString &sql : std::as_const(blankViews)) {
         if (!exec(m_db, sql, error))
@@ -601,8 +604,34 @@ bool Database::checkSchema(QString *error)
     return true;
 }
 
+sqlite3 *Database::sqliteHandle()
+{
+    if (m_backend != Backend::SQLite || !m_db.isOpen())
+        return nullptr;
+    const QVariant handle = m_db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+void Database::keepStatement(sqlite3_stmt **slot)
+{
+    if (std::find(m_statements.begin(), m_statements.end(), slot) == m_statements.end())
+        m_statements.push_back(slot);
+}
+
+void Database::dropStatement(sqlite3_stmt **slot)
+{
+    m_statements.erase(std::remove(m_statements.begin(), m_statements.end(), slot), m_statements.end());
+}
+
 void Database::close()
 {
+    for (sqlite3_stmt **slot : m_statements) {
+        sqlite3_finalize(*slot);
+        *slot = nullptr;
+    }
+    m_statements.clear();
     if (m_journal && m_db.isOpen())
         m_journal->closing();
     m_begin.reset();

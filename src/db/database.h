@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace pelorin::db {
 
@@ -64,6 +68,13 @@ public:
     bool isOpen() const;
 
     QSqlDatabase &sql() { return m_db; }
+    // The connection under QtSql's driver on the database file, for reads stepped through SQLite
+    // itself; none on the server.
+    ::sqlite3 *sqliteHandle();
+    // A statement prepared straight through SQLite on that connection is finalized, and its slot
+    // cleared, before the connection closes: QtSql's driver closes only a connection without any.
+    void keepStatement(::sqlite3_stmt **slot);
+    void dropStatement(::sqlite3_stmt **slot);
     QString folder() const { return m_folder; }
     QString filePath() const;
 
@@ -100,6 +111,7 @@ private:
     class AuditLog *m_journal = nullptr;
     bool createSchema(QString *error);
     bool checkSchema(QString *error);
+    std::vector<::sqlite3_stmt **> m_statements;
     QString m_connection;
     QString m_folder;
     QSqlDatabase m_db;

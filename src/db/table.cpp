@@ -132,15 +132,30 @@ int compareValues(FieldType type, const QVariant &a, const QVariant &b, Qt::Case
     }
 }
 
-// The connection under QtSql's driver on the database file; none on the server.
-sqlite3 *sqliteHandle(Database &database)
+// A value bound as QtSql's driver binds it.
+void bindRawValue(sqlite3_stmt *stmt, int position, const QVariant &value)
 {
-    if (database.backend() != Database::Backend::SQLite)
-        return nullptr;
-    const QVariant handle = database.sql().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
+    if (value.isNull()) {
+        sqlite3_bind_null(stmt, position);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        sqlite3_bind_int64(stmt, position, value.toLongLong());
+        return;
+    case QMetaType::Double:
+        sqlite3_bind_double(stmt, position, value.toDouble());
+        return;
+    default: {
+        const QString text = value.toString();
+        sqlite3_bind_text16(stmt, position, text.utf16(), int(text.size() * qsizetype(sizeof(QChar))),
+                            SQLITE_TRANSIENT);
+        return;
+    }
+    }
 }
 
 // A column of a row stepped through SQLite as the engine keeps it: what QtSql's driver makes of
@@ -218,7 +233,35 @@ Table::Table(Database &database, const TableDef &def, QObject *parent) : QObject
         m_linkIndex = fieldIndex(QString::fromLatin1(def.linkField));
 }
 
-Table::~Table() = default;
+Table::~Table()
+{
+    if (m_rawSelect) {
+        sqlite3_finalize(m_rawSelect);
+        m_db.dropStatement(&m_rawSelect);
+    }
+}
+
+sqlite3_stmt *Table::rawSelect()
+{
+    sqlite3 *handle = m_db.sqliteHandle();
+    if (!handle)
+        return nullptr;
+    if (m_rawSelect && m_rawSelectSql == m_selectSql)
+        return m_rawSelect;
+    if (m_rawSelect) {
+        sqlite3_finalize(m_rawSelect);
+        m_rawSelect = nullptr;
+    }
+    const QByteArray text = m_selectSql.toUtf8();
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_rawSelect, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_rawSelect);
+        m_rawSelect = nullptr;
+        return nullptr;
+    }
+    m_rawSelectSql = m_selectSql;
+    m_db.keepStatement(&m_rawSelect);
+    return m_rawSelect;
+}
 
 void Table::setMaster(Table *master)
 {
@@ -515,17 +558,54 @@ bool Table::loadRows(QString *error, bool fromWalk)
             return true; // a master without a record (or an unposted one) has no details
         if (fromWalk && serveFromWalk())
             return true;
-        bindAt(*m_select, 0, toStorage(m_master->fieldDef(m_masterFieldIndex).type, m_linkValue));
     }
+    const bool linked = m_master && m_linkIndex >= 0;
+    const QVariant link = linked ? toStorage(m_master->fieldDef(m_masterFieldIndex).type, m_linkValue) : QVariant();
+    m_completeCount = 0;
+    const bool partial = isPartial();
+    const int n = partial ? int(m_residentFields.size()) : m_storedCount;
+    if (sqlite3_stmt *raw = rawSelect()) {
+        // On the file the rows are stepped through SQLite itself: QtSql's driver makes the columns'
+        // descriptions at every run of the statement and a list of QVariants of every row, which
+        // was most of a patient switch.
+        sqlite3_reset(raw);
+        if (linked)
+            bindRawValue(raw, 1, link);
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+            auto row = std::make_shared<Row>();
+            row->rowKey = sqlite3_column_int64(raw, 0);
+            row->complete = !partial;
+            row->values.resize(size_t(n));
+            for (int i = 0; i < n; ++i) {
+                const int field = partial ? m_residentFields[size_t(i)] : i;
+                row->values[size_t(i)] = rawStoredValue(raw, i + 1, m_def.fields[size_t(field)].type);
+            }
+            if (versioned())
+                row->version = sqlite3_column_int64(raw, n + 1);
+            m_rows.push_back(std::move(row));
+        }
+        sqlite3_reset(raw);
+        if (rc != SQLITE_DONE) {
+            // Nothing half read is shown.
+            m_rows.clear();
+            m_lastError = QString::fromUtf8(sqlite3_errstr(rc));
+            if (error)
+                *error = m_lastError;
+            return false;
+        }
+        if (m_orderIndex >= 0)
+            sortRows();
+        return true;
+    }
+    if (linked)
+        bindAt(*m_select, 0, link);
     if (!m_select->exec()) {
         m_lastError = m_select->lastError().text();
         if (error)
             *error = m_lastError;
         return false;
     }
-    m_completeCount = 0;
-    const bool partial = isPartial();
-    const int n = partial ? int(m_residentFields.size()) : m_storedCount;
     while (m_select->next()) {
         auto row = std::make_shared<Row>();
         row->rowKey = m_select->value(0).toLongLong();
@@ -1640,8 +1720,10 @@ struct Table::WalkFeed
     WalkFeed &operator=(const WalkFeed &) = delete;
     ~WalkFeed()
     {
-        if (raw)
+        if (raw) {
             sqlite3_finalize(raw);
+            table->m_db.dropStatement(&raw);
+        }
     }
 
     void expect(qint64 key)
@@ -1761,11 +1843,13 @@ bool Table::WalkFeed::fetchFrom(size_t pos)
     const Table &t = *table;
     if (!prepared) {
         prepared = true;
-        if (sqlite3 *handle = sqliteHandle(t.m_db)) {
+        if (sqlite3 *handle = t.m_db.sqliteHandle()) {
             const QByteArray text = sql.toUtf8();
             if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
                 sqlite3_finalize(raw);
                 raw = nullptr;
+            } else {
+                t.m_db.keepStatement(&raw);
             }
         }
         if (!raw) {

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace pelorin::db {
 
 class Database;
@@ -346,6 +348,11 @@ private:
     QString m_lastError;
     QString m_updateRefusal;
     QString m_selectSql;
+    // The same statement stepped through SQLite itself on the database file, and the text it was
+    // prepared from.
+    sqlite3_stmt *m_rawSelect = nullptr;
+    QString m_rawSelectSql;
+    sqlite3_stmt *rawSelect();
     std::unique_ptr<QSqlQuery> m_select;
     std::unique_ptr<QSqlQuery> m_selectSome; // whole records of a partial table by their keys
     std::unique_ptr<QSqlQuery> m_selectOne;  // the whole record of one row of a partial table

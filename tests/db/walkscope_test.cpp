@@ -1,6 +1,7 @@
 #include "database.h"
 #include "datamodules.h"
 #include "dialogs.h"
+#include "fieldvalue.h"
 #include "schema.h"
 #include "table.h"
 #include "testserver.h"
@@ -262,10 +263,11 @@ void WalkScopeTest::tablesHaveTheirRowsAfterTheWalk()
     QCOMPARE(rows.count(), 0);
 }
 
-// On the file a walk steps through the rows with SQLite itself. Whatever a field holds (what the
-// program writes, and what an older program or a hand may have left: a text in a number field, a
-// fraction in a whole-number field, a day that does not exist, an empty text), the walk must see
-// every value, of the same type, as a table reading the rows alone.
+// On the file a table reads its rows, alone or in a walk, by stepping through them with SQLite
+// itself. Whatever a field holds (what the program writes, and what an older program or a hand may
+// have left: a text in a number field, a fraction in a whole-number field, a day that does not
+// exist, an empty text), every value must come out of the same type and value as QtSql's driver
+// reads it.
 void WalkScopeTest::everyStoredValueAsReadAlone()
 {
     if (pelorin::testing::onServer())
@@ -324,10 +326,40 @@ void WalkScopeTest::everyStoredValueAsReadAlone()
         }
         return seen;
     };
-    const QStringList alone = everything();
-    QVERIFY(alone.size() > 14);
+    // What QtSql's driver reads of the same rows, each value taken as the engine takes a stored one.
+    auto plain = [&c, &details] {
+        QStringList seen;
+        Table &r = *c.dm1->register_;
+        QSqlQuery read(c.db.sql());
+        for (r.first(); !r.eof(); r.next()) {
+            for (Table *t : std::as_const(details)) {
+                QStringList columns;
+                for (int i = 0; i < t->storedFieldCount(); ++i)
+                    columns << quoteIdentifier(QString::fromLatin1(t->fieldDef(i).name));
+                const QString key = quoteIdentifier(t->def().rowKeyColumn());
+                if (!read.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE \"ID_man\" = ? ORDER BY %3")
+                                      .arg(columns.join(QLatin1Char(',')), QString::fromLatin1(t->def().sqlName), key)))
+                    qFatal("%s", qPrintable(read.lastError().text()));
+                read.addBindValue(r.asInteger("ID_man"));
+                if (!read.exec())
+                    qFatal("%s", qPrintable(read.lastError().text()));
+                while (read.next()) {
+                    QStringList row;
+                    for (int i = 0; i < t->storedFieldCount(); ++i) {
+                        const QVariant v = fromStorage(t->fieldDef(i).type, read.value(i));
+                        row << QString::fromLatin1(v.typeName()) + QLatin1Char('=') + v.toString();
+                    }
+                    seen << t->tableName() + QLatin1Char(' ') + row.join(QLatin1Char('|'));
+                }
+            }
+        }
+        return seen;
+    };
+    const QStringList expected = plain();
+    QVERIFY(expected.size() > 14);
+    QCOMPARE(everything(), expected);
     WalkScope scope(*c.dm1->register_);
-    QCOMPARE(everything(), alone);
+    QCOMPARE(everything(), expected);
     QVERIFY(scope.batchReads() > 0);
 }
 
