@@ -219,8 +219,9 @@ void AuditCliTest::cutAtTheEndIsFound()
     QFETCH(bool, dropMark);
     QFETCH(bool, dailyCopy);
     QFETCH(QString, finding);
-    clock::setFixedToday(QDate(2026, 12, 11));
     JournalFolder folder;
+    // After the folder is made: making it sets the clock and lets it go again.
+    clock::setFixedToday(QDate(2026, 12, 11));
     folder.tamper(QStringLiteral("INSERT INTO register (Last_Name) VALUES ('Антонов')"));
     if (dailyCopy) {
         QString error;
