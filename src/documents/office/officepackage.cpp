@@ -101,7 +101,10 @@ bool OfficePackage::save(const QString &path, QString *error) const
             QuaZipNewInfo info(entry.name);
             if (entry.modified.isValid())
                 info.dateTime = entry.modified;
-            if (!file.open(QIODevice::WriteOnly, info) || file.write(entry.data) != entry.data.size())
+            // The fastest deflate: a filled form is written at every print, and its parts, a few
+            // hundred kilobytes of XML at most, pack about as small at that level as at the default.
+            if (!file.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, Z_BEST_SPEED) ||
+                file.write(entry.data) != entry.data.size())
                 return fail(QStringLiteral("ошибка упаковки"));
             file.close();
             if (file.getZipError() != ZIP_OK)
