@@ -2,7 +2,9 @@
 
 #include "database.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 
 namespace pelorin::db {
@@ -11,10 +13,14 @@ QVariant ClinicSettings::value(Database &database, const QString &name, const QV
 {
     if (!database.isOpen())
         return fallback;
+    // Sent as one statement with the name written in by the driver: a prepared one costs a server
+    // three round trips (its preparation, its run, its release) for a single read.
+    QSqlField field(QStringLiteral("Name"), QMetaType(QMetaType::QString));
+    field.setValue(name);
     QSqlQuery q(database.sql());
-    q.prepare(QStringLiteral("SELECT Value FROM clinic_settings WHERE Name = ?"));
-    q.addBindValue(name);
-    if (!q.exec() || !q.next() || q.value(0).isNull())
+    if (!q.exec(QStringLiteral("SELECT Value FROM clinic_settings WHERE Name = ") +
+                database.sql().driver()->formatValue(field)) ||
+        !q.next() || q.value(0).isNull())
         return fallback;
     return q.value(0);
 }

@@ -153,6 +153,7 @@ Table::Table(Database &database, const TableDef &def, QObject *parent)
 struct Table::TogetherSelect
 {
     QString sql;
+    std::vector<bool> firstOnly; // by branch: read for the first record of its master only
     int runs = 0;
     std::unique_ptr<QSqlQuery> prepared;
 };
@@ -1968,6 +1969,59 @@ int Table::togetherReads()
     return togetherStatements;
 }
 
+namespace {
+
+// Takes apart the text the server writes for a row value, "(1,abc,,"a ""b"", c")": a field written
+// as nothing is NULL, one in quotes may hold anything, with its quotes and backslashes doubled.
+bool splitRowText(const QString &text, std::vector<QVariant> &fields)
+{
+    fields.clear();
+    if (text.size() < 2 || text.front() != QLatin1Char('(') || text.back() != QLatin1Char(')'))
+        return false;
+    const qsizetype end = text.size() - 1;
+    qsizetype i = 1;
+    QString value;
+    for (;;) {
+        value.clear();
+        bool present = false;
+        while (i < end && text[i] != QLatin1Char(',')) {
+            present = true;
+            const QChar c = text[i];
+            if (c == QLatin1Char('"')) {
+                for (++i; i < end; ++i) {
+                    const QChar q = text[i];
+                    if (q == QLatin1Char('"')) {
+                        if (i + 1 < end && text[i + 1] == QLatin1Char('"')) {
+                            value += q;
+                            ++i;
+                            continue;
+                        }
+                        break;
+                    }
+                    if (q == QLatin1Char('\\') && i + 1 < end)
+                        ++i;
+                    value += text[i];
+                }
+                if (i >= end)
+                    return false; // a quote left open
+                ++i;
+            } else if (c == QLatin1Char('\\') && i + 1 < end) {
+                value += text[i + 1];
+                i += 2;
+            } else {
+                value += c;
+                ++i;
+            }
+        }
+        fields.push_back(present ? QVariant(value) : QVariant());
+        if (i >= end)
+            return true;
+        ++i; // the comma
+    }
+}
+
+} // namespace
+
 bool Table::underTogether() const
 {
     for (const Table *t = this; t; t = t->m_master) {
@@ -2013,42 +2067,46 @@ bool Table::beginTogether(const QSet<const Table *> *opening)
             t = t->m_master;
         return t;
     };
+    // A detail of a detail is read for the first record of its master, where that master stands
+    // after reading its rows, unless an order or a filter of its own puts another record there.
+    std::vector<bool> firstOnly;
     QStringList names;
-    for (const Table *t : tables)
-        names << t->tableName();
+    for (const Table *t : tables) {
+        const Table &m = *t->m_master;
+        firstOnly.push_back(&m != this && m.m_master == this && m.m_orderIndex < 0 && !m.m_filter);
+        names << t->tableName() + (firstOnly.back() ? QStringLiteral("^") : QString());
+    }
     std::shared_ptr<TogetherSelect> &statement = m_togetherSelects[names.join(QLatin1Char(','))];
     if (!statement) {
-        // One branch a detail, every value as text in columns wide enough for the widest; the
+        // One branch a detail, each record as the text of one row value (the key, the version, the
+        // stored fields), which the server writes as it writes each value for an alone read; the
         // numbering of each branch keeps the order an alone read has.
-        int width = 0;
-        for (const Table *t : tables)
-            width = std::max(width, t->m_storedCount);
         std::function<QString(const Table &)> where = [&](const Table &t) -> QString {
             const QString link = quoteIdentifier(QString::fromLatin1(t.m_def.linkField));
             if (t.m_master == this)
                 return link + QStringLiteral("=?");
             const Table &m = *t.m_master;
-            return QStringLiteral("%1 IN (SELECT %2 FROM %3 WHERE %4)")
+            const size_t at = size_t(std::find(tables.begin(), tables.end(), &t) - tables.begin());
+            return QStringLiteral("%1 IN (SELECT %2 FROM %3 WHERE %4%5)")
                 .arg(link, quoteIdentifier(QString::fromLatin1(m.fieldDef(t.m_masterFieldIndex).name)),
-                     quoteIdentifier(QString::fromLatin1(m.m_def.sqlName)), where(m));
+                     quoteIdentifier(QString::fromLatin1(m.m_def.sqlName)), where(m),
+                     at < firstOnly.size() && firstOnly[at] ? QStringLiteral(" ORDER BY %1 LIMIT 1").arg(m.orderSql())
+                                                            : QString());
         };
         QStringList branches;
         for (size_t b = 0; b < tables.size(); ++b) {
             const Table &t = *tables[b];
-            QStringList cols{QString::number(b), QStringLiteral("row_number() OVER (ORDER BY %1)").arg(t.orderSql()),
-                             quoteIdentifier(t.m_def.rowKeyColumn()),
+            QStringList cols{quoteIdentifier(t.m_def.rowKeyColumn()),
                              quoteIdentifier(QString::fromLatin1(kRowVersion))};
-            for (int i = 0; i < width; ++i) {
-                cols << (i < t.m_storedCount ? quoteIdentifier(QString::fromLatin1(t.m_def.fields[size_t(i)].name)) +
-                                                   QStringLiteral("::text")
-                                             : QStringLiteral("NULL::text"));
-            }
-            branches << QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                            .arg(cols.join(QLatin1Char(',')), quoteIdentifier(QString::fromLatin1(t.m_def.sqlName)),
-                                 where(t));
+            for (int i = 0; i < t.m_storedCount; ++i)
+                cols << quoteIdentifier(QString::fromLatin1(t.m_def.fields[size_t(i)].name));
+            branches << QStringLiteral("SELECT %1, row_number() OVER (ORDER BY %2), ROW(%3)::text FROM %4 WHERE %5")
+                            .arg(QString::number(b), t.orderSql(), cols.join(QLatin1Char(',')),
+                                 quoteIdentifier(QString::fromLatin1(t.m_def.sqlName)), where(t));
         }
         statement = std::make_shared<TogetherSelect>();
         statement->sql = branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2");
+        statement->firstOnly = firstOnly;
     }
     // Each branch is read for the record of this table its chain of masters starts from.
     std::vector<qint64> keys;
@@ -2108,17 +2166,24 @@ bool Table::beginTogether(const QSet<const Table *> *opening)
             together->rows[b].insert(key, {});
     }
     const int count = int(tables.size());
+    std::vector<QVariant> fields;
     while (select->next()) {
         const int b = select->value(0).toInt();
         if (b < 0 || b >= count)
             continue;
         const Table &t = *tables[size_t(b)];
+        if (!splitRowText(select->value(2).toString(), fields) || int(fields.size()) != t.m_storedCount + 2) {
+            // What cannot be read back exactly is not served: the details read alone.
+            qWarning("Details of %s read together could not be taken apart", m_def.objectName);
+            select->finish();
+            return false;
+        }
         auto row = std::make_shared<Row>();
-        row->rowKey = select->value(2).toLongLong();
-        row->version = select->value(3).toLongLong();
+        row->rowKey = fields[0].toLongLong();
+        row->version = fields[1].toLongLong();
         row->values.resize(size_t(t.m_storedCount));
         for (int i = 0; i < t.m_storedCount; ++i)
-            row->values[size_t(i)] = fromServerText(t.m_def.fields[size_t(i)].type, select->value(4 + i));
+            row->values[size_t(i)] = fromServerText(t.m_def.fields[size_t(i)].type, fields[size_t(i) + 2]);
         qint64 key = 0;
         if (walkKey(row->values[size_t(t.m_linkIndex)], &key))
             together->rows[size_t(b)][key].push_back(std::move(row));
@@ -2137,6 +2202,8 @@ bool Table::beginTogether(const QSet<const Table *> *opening)
                 qint64 key = 0;
                 if (walkKey(r->values[size_t(t.m_masterFieldIndex)], &key))
                     together->rows[b][key];
+                if (statement->firstOnly[b])
+                    break;
             }
         }
     }
