@@ -2086,12 +2086,32 @@ bool Table::beginTogether(const QSet<const Table *> *opening)
             if (t.m_master == this)
                 return link + QStringLiteral("=?");
             const Table &m = *t.m_master;
+            const QString masterField = QString::fromLatin1(m.fieldDef(t.m_masterFieldIndex).name);
+            // A master holding one record per patient (the anamnesis) links its details by the
+            // patient's key too: they are read by that key, as simply as the master itself.
+            if (m.m_master == this && masterField == QLatin1String(m.m_def.linkField))
+                return link + QStringLiteral("=?");
             const size_t at = size_t(std::find(tables.begin(), tables.end(), &t) - tables.begin());
-            return QStringLiteral("%1 IN (SELECT %2 FROM %3 WHERE %4%5)")
-                .arg(link, quoteIdentifier(QString::fromLatin1(m.fieldDef(t.m_masterFieldIndex).name)),
-                     quoteIdentifier(QString::fromLatin1(m.m_def.sqlName)), where(m),
-                     at < firstOnly.size() && firstOnly[at] ? QStringLiteral(" ORDER BY %1 LIMIT 1").arg(m.orderSql())
-                                                            : QString());
+            if (at < firstOnly.size() && firstOnly[at]) {
+                return QStringLiteral("%1=(SELECT %2 FROM %3 WHERE %4 ORDER BY %5 LIMIT 1)")
+                    .arg(link, quoteIdentifier(masterField), quoteIdentifier(QString::fromLatin1(m.m_def.sqlName)),
+                         where(m), m.orderSql());
+            }
+            return QStringLiteral("%1 IN (SELECT %2 FROM %3 WHERE %4)")
+                .arg(link, quoteIdentifier(masterField), quoteIdentifier(QString::fromLatin1(m.m_def.sqlName)),
+                     where(m));
+        };
+        // Each branch's rows in the order an alone read gives them: by their key, or by the
+        // patient's key and then the hidden row key.
+        auto sortKeys = [](const Table &t) -> QString {
+            const QString rowKey = quoteIdentifier(t.m_def.rowKeyColumn());
+            if (!t.m_def.hasAutoIncKey() && *t.m_def.keyField) {
+                const int key = t.fieldIndex(QString::fromLatin1(t.m_def.keyField));
+                if (key < 0 || !numericType(t.fieldDef(key).type))
+                    return QStringLiteral("row_number() OVER (ORDER BY %1), 0").arg(t.orderSql());
+                return quoteIdentifier(QString::fromLatin1(t.m_def.keyField)) + QStringLiteral(", ") + rowKey;
+            }
+            return rowKey + QStringLiteral(", 0");
         };
         QStringList branches;
         for (size_t b = 0; b < tables.size(); ++b) {
@@ -2100,12 +2120,12 @@ bool Table::beginTogether(const QSet<const Table *> *opening)
                              quoteIdentifier(QString::fromLatin1(kRowVersion))};
             for (int i = 0; i < t.m_storedCount; ++i)
                 cols << quoteIdentifier(QString::fromLatin1(t.m_def.fields[size_t(i)].name));
-            branches << QStringLiteral("SELECT %1, row_number() OVER (ORDER BY %2), ROW(%3)::text FROM %4 WHERE %5")
-                            .arg(QString::number(b), t.orderSql(), cols.join(QLatin1Char(',')),
+            branches << QStringLiteral("SELECT %1, %2, ROW(%3)::text FROM %4 WHERE %5")
+                            .arg(QString::number(b), sortKeys(t), cols.join(QLatin1Char(',')),
                                  quoteIdentifier(QString::fromLatin1(t.m_def.sqlName)), where(t));
         }
         statement = std::make_shared<TogetherSelect>();
-        statement->sql = branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2");
+        statement->sql = branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3");
         statement->firstOnly = firstOnly;
     }
     // Each branch is read for the record of this table its chain of masters starts from.
@@ -2172,7 +2192,7 @@ bool Table::beginTogether(const QSet<const Table *> *opening)
         if (b < 0 || b >= count)
             continue;
         const Table &t = *tables[size_t(b)];
-        if (!splitRowText(select->value(2).toString(), fields) || int(fields.size()) != t.m_storedCount + 2) {
+        if (!splitRowText(select->value(3).toString(), fields) || int(fields.size()) != t.m_storedCount + 2) {
             // What cannot be read back exactly is not served: the details read alone.
             qWarning("Details of %s read together could not be taken apart", m_def.objectName);
             select->finish();
