@@ -566,8 +566,14 @@ bool Database::checkSchema(QString *error)
     QHash<QString, QSet<QString>> serverColumns;
     if (m_backend == Backend::PostgreSQL) {
         QSqlQuery cols(m_db);
-        if (!cols.exec(QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
-                                      "WHERE table_schema = current_schema()"))) {
+        // The catalogue itself rather than information_schema's view of it, which costs the server
+        // several milliseconds to work out: the columns of the tables and views of the schema.
+        if (!cols.exec(
+                QStringLiteral("SELECT c.relname, a.attname FROM pg_catalog.pg_attribute a "
+                               "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                               "WHERE c.relnamespace = (SELECT oid FROM pg_catalog.pg_namespace "
+                               "WHERE nspname = current_schema()) "
+                               "AND c.relkind IN ('r', 'v', 'f', 'p') AND a.attnum > 0 AND NOT a.attisdropped"))) {
             *error = cols.lastError().text();
             return false;
         }
