@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -561,25 +563,38 @@ bool Database::checkSchema(QString *error)
     // brings them at its first writable open): they are read as blank through a view of the same name
     // in the connection's own temporary schema, which names without a schema find first.
     QStringList blankViews;
-    for (const TableDef &t : allTables()) {
-        const QString table = QString::fromLatin1(t.sqlName);
+    // On a server the columns of every table come in one statement: each is a round trip there.
+    QHash<QString, QSet<QString>> serverColumns;
+    if (m_backend == Backend::PostgreSQL) {
         QSqlQuery cols(m_db);
-        bool read = false;
-        if (m_backend == Backend::SQLite) {
-            read = cols.exec(QStringLiteral("PRAGMA main.table_info(%1)").arg(quoteIdentifier(table)));
-        } else {
-            cols.prepare(QStringLiteral("SELECT 0, column_name FROM information_schema.columns "
-                                        "WHERE table_schema = current_schema() AND table_name = ?"));
-            cols.addBindValue(table);
-            read = cols.exec();
-        }
-        if (!read) {
+        // The catalogue itself rather than information_schema's view of it, which costs the server
+        // several milliseconds to work out: the columns of the tables and views of the schema.
+        if (!cols.exec(
+                QStringLiteral("SELECT c.relname, a.attname FROM pg_catalog.pg_attribute a "
+                               "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                               "WHERE c.relnamespace = (SELECT oid FROM pg_catalog.pg_namespace "
+                               "WHERE nspname = current_schema()) "
+                               "AND c.relkind IN ('r', 'v', 'f', 'p') AND a.attnum > 0 AND NOT a.attisdropped"))) {
             *error = cols.lastError().text();
             return false;
         }
-        QSet<QString> present;
         while (cols.next())
-            present.insert(cols.value(1).toString().toLower());
+            serverColumns[cols.value(0).toString()].insert(cols.value(1).toString().toLower());
+    }
+    for (const TableDef &t : allTables()) {
+        const QString table = QString::fromLatin1(t.sqlName);
+        QSet<QString> present;
+        if (m_backend == Backend::SQLite) {
+            QSqlQuery cols(m_db);
+            if (!cols.exec(QStringLiteral("PRAGMA main.table_info(%1)").arg(quoteIdentifier(table)))) {
+                *error = cols.lastError().text();
+                return false;
+            }
+            while (cols.next())
+                present.insert(cols.value(1).toString().toLower());
+        } else {
+            present = serverColumns.value(table);
+        }
         QString unfit;
         const QStringList blank = fieldsReadAsBlank(t, present, version, &unfit);
         if (!unfit.isEmpty()) {

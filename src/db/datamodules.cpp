@@ -30,16 +30,14 @@ Table *DataModule::table(const QString &objectName) const
 
 bool DataModule::open(QString *error)
 {
-    for (Table *t : m_tables) {
-        QString why;
-        if (!t->open(&why)) {
-            if (error)
-                *error = QStringLiteral("Не удалось открыть таблицу %1 в файле «%2».\n%3")
-                             .arg(QString::fromLatin1(t->def().sqlName), m_db.filePath(), why);
-            return false;
-        }
-    }
-    return true;
+    QString why;
+    Table *failed = nullptr;
+    if (Table::openTogether(m_tables, &why, &failed))
+        return true;
+    if (error && failed)
+        *error = QStringLiteral("Не удалось открыть таблицу %1 в файле «%2».\n%3")
+                     .arg(QString::fromLatin1(failed->def().sqlName), m_db.filePath(), why);
+    return false;
 }
 
 DM1::DM1(Database &database, QObject *parent) : DataModule(database, 1, parent)

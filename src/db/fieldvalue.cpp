@@ -199,6 +199,11 @@ QVariant fromStorage(FieldType type, const QVariant &v)
     case FieldType::Boolean:
         return v.toLongLong() != 0;
     case FieldType::Date: {
+        // The server's dates come as dates; the file keeps them as text.
+        if (v.typeId() == QMetaType::QDate) {
+            const QDate d = v.toDate();
+            return d.isValid() ? QVariant(d) : QVariant();
+        }
         const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
         return d.isValid() ? QVariant(d) : QVariant();
     }

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -233,8 +234,33 @@ Table::Table(Database &database, const TableDef &def, QObject *parent) : QObject
         m_linkIndex = fieldIndex(QString::fromLatin1(def.linkField));
 }
 
+// A statement reading several details together, prepared when it first runs.
+struct Table::TogetherSelect
+{
+    QString sql;
+    std::vector<bool> firstOnly; // by branch: read for the first record of its master only
+    std::unique_ptr<QSqlQuery> prepared;
+};
+
+// Rows of several details read in one statement: for each detail, by the master record (link value)
+// they belong to. A master record present with no rows has none.
+struct Table::Together
+{
+    const Database *db = nullptr;
+    std::vector<const Table *> tables;
+    std::vector<QHash<qint64, std::vector<RowPtr>>> rows; // by the index in tables
+
+    // Those alive: a write through any table object drops what they hold.
+    static std::vector<Together *> &active()
+    {
+        static std::vector<Together *> all;
+        return all;
+    }
+};
+
 Table::~Table()
 {
+    endTogether();
     if (m_rawSelect) {
         sqlite3_finalize(m_rawSelect);
         m_db.dropStatement(&m_rawSelect);
@@ -330,68 +356,115 @@ QString Table::selectSql() const
     }
     if (versioned())
         cols << quoteIdentifier(QString::fromLatin1(kRowVersion));
-    QString order = rowKey;
-    if (!m_def.hasAutoIncKey() && *m_def.keyField)
-        order = quoteIdentifier(QString::fromLatin1(m_def.keyField)) + QStringLiteral(", ") + rowKey;
     QString sql = QStringLiteral("SELECT %1, %2 FROM %3").arg(rowKey, cols.join(QLatin1Char(',')), table);
     if (m_linkIndex >= 0 && m_master)
         sql += QStringLiteral(" WHERE %1=?").arg(quoteIdentifier(QString::fromLatin1(m_def.linkField)));
-    return sql + QStringLiteral(" ORDER BY ") + order;
+    return sql + QStringLiteral(" ORDER BY ") + orderSql();
+}
+
+QString Table::orderSql() const
+{
+    const QString rowKey = quoteIdentifier(m_def.rowKeyColumn());
+    if (!m_def.hasAutoIncKey() && *m_def.keyField)
+        return quoteIdentifier(QString::fromLatin1(m_def.keyField)) + QStringLiteral(", ") + rowKey;
+    return rowKey;
 }
 
 bool Table::prepareStatements(QString *error)
 {
+    Q_UNUSED(error);
+    // Statements are prepared when first run: on a server each preparation is a round trip, and a
+    // detail that takes its rows from a read of several details together never runs its own.
+    m_selectSql = selectSql();
+    return true;
+}
+
+QString Table::wholeRowsSql(bool some) const
+{
+    QStringList cols;
+    for (int i = 0; i < m_storedCount; ++i)
+        cols << quoteIdentifier(QString::fromLatin1(m_def.fields[size_t(i)].name));
+    if (versioned())
+        cols << quoteIdentifier(QString::fromLatin1(kRowVersion));
     const QString table = quoteIdentifier(QString::fromLatin1(m_def.sqlName));
     const QString rowKey = quoteIdentifier(m_def.rowKeyColumn());
-    QStringList cols, writable, placeholders, assignments;
+    if (!some)
+        return QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1=?").arg(rowKey, cols.join(QLatin1Char(',')), table);
+    QStringList keys;
+    for (int i = 0; i < kCompleteBatch; ++i)
+        keys << QStringLiteral("?");
+    return QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
+        .arg(rowKey, cols.join(QLatin1Char(',')), table, keys.join(QLatin1Char(',')));
+}
+
+QSqlQuery *Table::readStatement(std::unique_ptr<QSqlQuery> &statement, const QString &sql) const
+{
+    if (statement)
+        return statement.get();
+    auto q = std::make_unique<QSqlQuery>(m_db.sql());
+    // The server's driver fetches a forward-only result row by row, each row a reply of its own;
+    // the rows a table reads are few enough to take whole.
+    q->setForwardOnly(!versioned());
+    if (!q->prepare(sql)) {
+        m_lastError = q->lastError().text();
+        return nullptr;
+    }
+    statement = std::move(q);
+    return statement.get();
+}
+
+QString Table::insertSql() const
+{
+    QStringList writable, placeholders;
     for (int i = 0; i < m_storedCount; ++i) {
         const FieldDef &f = m_def.fields[size_t(i)];
-        const QString q = quoteIdentifier(QString::fromLatin1(f.name));
-        cols << q;
         if (f.type == FieldType::AutoInc)
             continue;
-        writable << q;
+        writable << quoteIdentifier(QString::fromLatin1(f.name));
         placeholders << QStringLiteral("?");
-        assignments << q + QStringLiteral("=?");
     }
-    const QString version = quoteIdentifier(QString::fromLatin1(kRowVersion));
-    if (versioned())
-        cols << version;
-    m_selectSql = selectSql();
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(quoteIdentifier(QString::fromLatin1(m_def.sqlName)), writable.join(QLatin1Char(',')),
+             placeholders.join(QLatin1Char(',')));
+}
 
-    auto prep = [&](std::unique_ptr<QSqlQuery> &q, const QString &sql) {
-        q = std::make_unique<QSqlQuery>(m_db.sql());
-        if (!q->prepare(sql)) {
-            if (error)
-                *error = q->lastError().text();
-            return false;
-        }
-        return true;
-    };
-    if (!prep(m_select, m_selectSql))
-        return false;
-    m_select->setForwardOnly(true);
-    if (isPartial()) {
-        QStringList keys;
-        for (int i = 0; i < kCompleteBatch; ++i)
-            keys << QStringLiteral("?");
-        if (!prep(m_selectSome, QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
-                                    .arg(rowKey, cols.join(QLatin1Char(',')), table, keys.join(QLatin1Char(',')))))
-            return false;
-        m_selectSome->setForwardOnly(true);
-        if (!prep(m_selectOne,
-                  QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1=?").arg(rowKey, cols.join(QLatin1Char(',')), table)))
-            return false;
-        m_selectOne->setForwardOnly(true);
+QString Table::updateSql() const
+{
+    QStringList assignments;
+    for (int i = 0; i < m_storedCount; ++i) {
+        const FieldDef &f = m_def.fields[size_t(i)];
+        if (f.type != FieldType::AutoInc)
+            assignments << quoteIdentifier(QString::fromLatin1(f.name)) + QStringLiteral("=?");
     }
-    return prep(m_insert, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(table, writable.join(QLatin1Char(',')), placeholders.join(QLatin1Char(',')))) &&
-           prep(m_update, versioned() ? QStringLiteral("UPDATE %1 SET %2, %4=%4+1 WHERE %3=? AND %4=?")
-                                            .arg(table, assignments.join(QLatin1Char(',')), rowKey, version)
-                                      : QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
-                                            .arg(table, assignments.join(QLatin1Char(',')), rowKey)) &&
-           prep(m_delete, versioned() ? QStringLiteral("DELETE FROM %1 WHERE %2=? AND %3=?").arg(table, rowKey, version)
-                                      : QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(table, rowKey));
+    const QString table = quoteIdentifier(QString::fromLatin1(m_def.sqlName));
+    const QString rowKey = quoteIdentifier(m_def.rowKeyColumn());
+    const QString version = quoteIdentifier(QString::fromLatin1(kRowVersion));
+    return versioned()
+               ? QStringLiteral("UPDATE %1 SET %2, %4=%4+1 WHERE %3=? AND %4=?")
+                     .arg(table, assignments.join(QLatin1Char(',')), rowKey, version)
+               : QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(table, assignments.join(QLatin1Char(',')), rowKey);
+}
+
+QString Table::deleteSql() const
+{
+    const QString table = quoteIdentifier(QString::fromLatin1(m_def.sqlName));
+    const QString rowKey = quoteIdentifier(m_def.rowKeyColumn());
+    return versioned() ? QStringLiteral("DELETE FROM %1 WHERE %2=? AND %3=?")
+                             .arg(table, rowKey, quoteIdentifier(QString::fromLatin1(kRowVersion)))
+                       : QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(table, rowKey);
+}
+
+QSqlQuery *Table::writeStatement(std::unique_ptr<QSqlQuery> &statement, const QString &sql)
+{
+    if (statement)
+        return statement.get();
+    auto q = std::make_unique<QSqlQuery>(m_db.sql());
+    if (!q->prepare(sql)) {
+        m_lastError = q->lastError().text();
+        return nullptr;
+    }
+    statement = std::move(q);
+    return statement.get();
 }
 
 void Table::completeCurrent(bool reread) const
@@ -438,7 +511,13 @@ void Table::completeRow(int viewIndex, bool reread, bool alone) const
             batch.push_back(m_view[size_t(i)].get());
     }
     // One row goes by its own statement: the batch's would read the same row sixty-four times over.
-    QSqlQuery &select = batch.size() == 1 ? *m_selectOne : *m_selectSome;
+    QSqlQuery *statement = batch.size() == 1 ? readStatement(m_selectOne, wholeRowsSql(false))
+                                             : readStatement(m_selectSome, wholeRowsSql(true));
+    if (!statement) {
+        qWarning("Reading records of %s failed: %s", m_def.objectName, qPrintable(m_lastError));
+        return;
+    }
+    QSqlQuery &select = *statement;
     QHash<qint64, Row *> byKey;
     if (batch.size() == 1) {
         bindAt(select, 0, target->rowKey);
@@ -495,7 +574,7 @@ bool Table::makeResident(int index, QString *error)
         return true;
     const QString rowKey = quoteIdentifier(m_def.rowKeyColumn());
     QSqlQuery q(m_db.sql());
-    q.setForwardOnly(true);
+    q.setForwardOnly(!versioned());
     if (m_open) {
         if (!q.exec(QStringLiteral("SELECT %1, %2 FROM %3")
                         .arg(rowKey, quoteIdentifier(QString::fromLatin1(m_def.fields[size_t(index)].name)),
@@ -516,12 +595,7 @@ bool Table::makeResident(int index, QString *error)
             r->values.push_back(column.value(r->rowKey));
     }
     m_selectSql = selectSql();
-    if (m_open && !m_select->prepare(m_selectSql)) {
-        m_lastError = m_select->lastError().text();
-        if (error)
-            *error = m_lastError;
-        return false;
-    }
+    m_select.reset(); // prepared again, with the new field, at the next read
     return true;
 }
 
@@ -557,6 +631,8 @@ bool Table::loadRows(QString *error, bool fromWalk)
         if (!m_linkValue.isValid())
             return true; // a master without a record (or an unposted one) has no details
         if (fromWalk && serveFromWalk())
+            return true;
+        if (serveFromTogether())
             return true;
     }
     const bool linked = m_master && m_linkIndex >= 0;
@@ -598,28 +674,34 @@ bool Table::loadRows(QString *error, bool fromWalk)
             sortRows();
         return true;
     }
-    if (linked)
-        bindAt(*m_select, 0, link);
-    if (!m_select->exec()) {
-        m_lastError = m_select->lastError().text();
+    QSqlQuery *select = readStatement(m_select, m_selectSql);
+    if (!select) {
         if (error)
             *error = m_lastError;
         return false;
     }
-    while (m_select->next()) {
+    if (linked)
+        bindAt(*select, 0, link);
+    if (!select->exec()) {
+        m_lastError = select->lastError().text();
+        if (error)
+            *error = m_lastError;
+        return false;
+    }
+    while (select->next()) {
         auto row = std::make_shared<Row>();
-        row->rowKey = m_select->value(0).toLongLong();
+        row->rowKey = select->value(0).toLongLong();
         row->complete = !partial;
         row->values.resize(size_t(n));
         for (int i = 0; i < n; ++i) {
             const int field = partial ? m_residentFields[size_t(i)] : i;
-            row->values[size_t(i)] = fromStorage(m_def.fields[size_t(field)].type, m_select->value(i + 1));
+            row->values[size_t(i)] = fromStorage(m_def.fields[size_t(field)].type, select->value(i + 1));
         }
         if (versioned())
-            row->version = m_select->value(n + 1).toLongLong();
+            row->version = select->value(n + 1).toLongLong();
         m_rows.push_back(std::move(row));
     }
-    m_select->finish();
+    select->finish();
     if (m_orderIndex >= 0)
         sortRows();
     return true;
@@ -1056,7 +1138,10 @@ bool Table::writeRow(Row &row, bool inserting)
         m_lastError = QStringLiteral("Запись таблицы %1 прочитана не полностью.").arg(tableName());
         return false;
     }
-    QSqlQuery &q = inserting ? *m_insert : *m_update;
+    QSqlQuery *statement = inserting ? writeStatement(m_insert, insertSql()) : writeStatement(m_update, updateSql());
+    if (!statement)
+        return false;
+    QSqlQuery &q = *statement;
     int p = 0;
     for (int i = 0; i < m_storedCount; ++i) {
         const FieldDef &f = m_def.fields[size_t(i)];
@@ -1164,6 +1249,7 @@ bool Table::post()
         return false;
     RowPtr posted = m_view[size_t(m_cur)];
     walkRowWritten(*posted, inserting ? nullptr : &m_original);
+    dropTogether();
     if (inserting) {
         m_insertRow.reset();
         // Records begun in the details while this one was new belong to it: its key exists now.
@@ -1221,6 +1307,12 @@ bool Table::deleteRecord()
     std::optional<Transaction> withJournal;
     if (m_db.journalWaiting())
         withJournal.emplace(m_db);
+    if (!writeStatement(m_delete, deleteSql())) {
+        Dialogs::instance().message(QStringLiteral("Не удалось удалить запись из таблицы %1: %2.")
+                                        .arg(tableName(), describeEngineError(m_lastError)),
+                                    QStringLiteral("Ошибка"), Dialogs::Kind::Error);
+        return false;
+    }
     bindAt(*m_delete, 0, row->rowKey);
     if (versioned())
         bindAt(*m_delete, 1, row->version);
@@ -1244,6 +1336,7 @@ bool Table::deleteRecord()
         return false;
     const RowPtr gone = m_view[size_t(m_cur)];
     walkRowWritten(*gone, nullptr);
+    dropTogether();
     m_view.erase(m_view.begin() + m_cur);
     m_rows.erase(std::remove(m_rows.begin(), m_rows.end(), gone), m_rows.end());
     m_original.clear();
@@ -1566,6 +1659,7 @@ void Table::refresh()
     // Read anew means from the database, for the details too.
     forgetWalkBelow();
     forgetWalkHere();
+    dropTogether();
     const qint64 keep = currentRowKey();
     const Row *old = currentRow();
     QString error;
@@ -1610,8 +1704,13 @@ void Table::adoptMasterKey()
 
 void Table::notifyDetails()
 {
+    // On a server every statement is a round trip: the details about to follow this record read
+    // their rows together first.
+    const bool together = !m_details.empty() && beginTogether(nullptr);
     for (Table *d : m_details)
         d->masterChanged();
+    if (together)
+        endTogether();
 }
 
 void Table::masterChanged()
@@ -1854,7 +1953,8 @@ bool Table::WalkFeed::fetchFrom(size_t pos)
         }
         if (!raw) {
             select = std::make_unique<QSqlQuery>(t.m_db.sql());
-            select->setForwardOnly(true);
+            // A server's rows are taken whole: its driver pays for every row it steps through.
+            select->setForwardOnly(!t.versioned());
             if (!select->prepare(sql)) {
                 qWarning("A walk over %s reads it row by row: %s", t.m_def.objectName,
                          qPrintable(select->lastError().text()));
@@ -2068,6 +2168,357 @@ void Table::forgetWalkBelow()
             t->m_walkFeed->fetched.clear();
         t->forgetWalkBelow();
     }
+}
+
+// ---------------------------------------------------------------- details read together
+
+namespace {
+
+// A value the server gave as text, as its driver gives the same column read in its own type.
+QVariant fromServerText(FieldType type, const QVariant &text)
+{
+    if (text.isNull())
+        return {};
+    if (type == FieldType::Float) {
+        const QString s = text.toString();
+        if (s == QLatin1String("Infinity"))
+            return std::numeric_limits<double>::infinity();
+        if (s == QLatin1String("-Infinity"))
+            return -std::numeric_limits<double>::infinity();
+        if (s == QLatin1String("NaN"))
+            return std::numeric_limits<double>::quiet_NaN();
+    }
+    return fromStorage(type, text);
+}
+
+} // namespace
+
+namespace {
+
+bool readingTogether = true;
+int togetherStatements = 0;
+
+} // namespace
+
+void Table::setReadingTogether(bool on)
+{
+    readingTogether = on;
+}
+
+int Table::togetherReads()
+{
+    return togetherStatements;
+}
+
+namespace {
+
+// Takes apart the text the server writes for a row value, "(1,abc,,"a ""b"", c")": a field written
+// as nothing is NULL, one in quotes may hold anything, with its quotes and backslashes doubled.
+bool splitRowText(const QString &text, std::vector<QVariant> &fields)
+{
+    fields.clear();
+    if (text.size() < 2 || text.front() != QLatin1Char('(') || text.back() != QLatin1Char(')'))
+        return false;
+    const qsizetype end = text.size() - 1;
+    qsizetype i = 1;
+    QString value;
+    for (;;) {
+        value.clear();
+        bool present = false;
+        while (i < end && text[i] != QLatin1Char(',')) {
+            present = true;
+            const QChar c = text[i];
+            if (c == QLatin1Char('"')) {
+                for (++i; i < end; ++i) {
+                    const QChar q = text[i];
+                    if (q == QLatin1Char('"')) {
+                        if (i + 1 < end && text[i + 1] == QLatin1Char('"')) {
+                            value += q;
+                            ++i;
+                            continue;
+                        }
+                        break;
+                    }
+                    if (q == QLatin1Char('\\') && i + 1 < end)
+                        ++i;
+                    value += text[i];
+                }
+                if (i >= end)
+                    return false; // a quote left open
+                ++i;
+            } else if (c == QLatin1Char('\\') && i + 1 < end) {
+                value += text[i + 1];
+                i += 2;
+            } else {
+                value += c;
+                ++i;
+            }
+        }
+        fields.push_back(present ? QVariant(value) : QVariant());
+        if (i >= end)
+            return true;
+        ++i; // the comma
+    }
+}
+
+} // namespace
+
+bool Table::underTogether() const
+{
+    for (const Table *t = this; t; t = t->m_master) {
+        if (t->m_together)
+            return true;
+    }
+    return false;
+}
+
+bool Table::beginTogether(const QSet<const Table *> *opening)
+{
+    if (!readingTogether || !versioned() || !m_open || underTogether())
+        return false;
+    // The details that will read their rows now, each before its own details. A detail's details
+    // are read for every record of it, since which of them it will stand on is not known yet.
+    std::vector<Table *> tables;
+    std::function<void(Table &, bool)> gather = [&](Table &m, bool top) {
+        for (Table *t : m.m_details) {
+            if (t->m_linkIndex < 0 || !numericType(t->fieldDef(t->m_linkIndex).type) || t->m_walkFeed ||
+                t->isPartial() || t->m_masterFieldIndex < 0 || t->m_masterFieldIndex >= m.m_storedCount)
+                continue;
+            if (opening ? (t->m_open || !opening->contains(t))
+                        : (!t->m_open || t->m_state != TableState::Browse || t->m_pending))
+                continue;
+            if (top) {
+                qint64 key = 0;
+                if (!m.isResident(t->m_masterFieldIndex))
+                    continue;
+                const QVariant value = m.value(t->m_masterFieldIndex);
+                if (!walkKey(value, &key) || (!opening && t->m_linkLoaded && sameValue(value, t->m_linkValue)))
+                    continue;
+            }
+            tables.push_back(t);
+            gather(*t, false);
+        }
+    };
+    gather(*this, true);
+    if (tables.size() < 2)
+        return false;
+
+    auto topOf = [this](const Table *t) {
+        while (t->m_master != this)
+            t = t->m_master;
+        return t;
+    };
+    // A detail of a detail is read for the first record of its master, where that master stands
+    // after reading its rows, unless an order or a filter of its own puts another record there.
+    std::vector<bool> firstOnly;
+    QStringList names;
+    for (const Table *t : tables) {
+        const Table &m = *t->m_master;
+        firstOnly.push_back(&m != this && m.m_master == this && m.m_orderIndex < 0 && !m.m_filter);
+        names << t->tableName() + (firstOnly.back() ? QStringLiteral("^") : QString());
+    }
+    std::shared_ptr<TogetherSelect> &statement = m_togetherSelects[names.join(QLatin1Char(','))];
+    if (!statement) {
+        // One branch a detail, each record as the text of one row value (the key, the version, the
+        // stored fields), which the server writes as it writes each value for an alone read; the
+        // numbering of each branch keeps the order an alone read has.
+        std::function<QString(const Table &)> where = [&](const Table &t) -> QString {
+            const QString link = quoteIdentifier(QString::fromLatin1(t.m_def.linkField));
+            if (t.m_master == this)
+                return link + QStringLiteral("=?");
+            const Table &m = *t.m_master;
+            const QString masterField = QString::fromLatin1(m.fieldDef(t.m_masterFieldIndex).name);
+            // A master holding one record per patient (the anamnesis) links its details by the
+            // patient's key too: they are read by that key, as simply as the master itself.
+            if (m.m_master == this && masterField == QLatin1String(m.m_def.linkField))
+                return link + QStringLiteral("=?");
+            const size_t at = size_t(std::find(tables.begin(), tables.end(), &t) - tables.begin());
+            if (at < firstOnly.size() && firstOnly[at]) {
+                return QStringLiteral("%1=(SELECT %2 FROM %3 WHERE %4 ORDER BY %5 LIMIT 1)")
+                    .arg(link, quoteIdentifier(masterField), quoteIdentifier(QString::fromLatin1(m.m_def.sqlName)),
+                         where(m), m.orderSql());
+            }
+            return QStringLiteral("%1 IN (SELECT %2 FROM %3 WHERE %4)")
+                .arg(link, quoteIdentifier(masterField), quoteIdentifier(QString::fromLatin1(m.m_def.sqlName)),
+                     where(m));
+        };
+        // Each branch's rows in the order an alone read gives them: by their key, or by the
+        // patient's key and then the hidden row key.
+        auto sortKeys = [](const Table &t) -> QString {
+            const QString rowKey = quoteIdentifier(t.m_def.rowKeyColumn());
+            if (!t.m_def.hasAutoIncKey() && *t.m_def.keyField) {
+                const int key = t.fieldIndex(QString::fromLatin1(t.m_def.keyField));
+                if (key < 0 || !numericType(t.fieldDef(key).type))
+                    return QStringLiteral("row_number() OVER (ORDER BY %1), 0").arg(t.orderSql());
+                return quoteIdentifier(QString::fromLatin1(t.m_def.keyField)) + QStringLiteral(", ") + rowKey;
+            }
+            return rowKey + QStringLiteral(", 0");
+        };
+        QStringList branches;
+        for (size_t b = 0; b < tables.size(); ++b) {
+            const Table &t = *tables[b];
+            QStringList cols{quoteIdentifier(t.m_def.rowKeyColumn()),
+                             quoteIdentifier(QString::fromLatin1(kRowVersion))};
+            for (int i = 0; i < t.m_storedCount; ++i)
+                cols << quoteIdentifier(QString::fromLatin1(t.m_def.fields[size_t(i)].name));
+            branches << QStringLiteral("SELECT %1, %2, ROW(%3)::text FROM %4 WHERE %5")
+                            .arg(QString::number(b), sortKeys(t), cols.join(QLatin1Char(',')),
+                                 quoteIdentifier(QString::fromLatin1(t.m_def.sqlName)), where(t));
+        }
+        statement = std::make_shared<TogetherSelect>();
+        statement->sql = branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3");
+        statement->firstOnly = firstOnly;
+    }
+    // Each branch is read for the record of this table its chain of masters starts from.
+    std::vector<qint64> keys;
+    for (const Table *t : tables) {
+        qint64 key = 0;
+        walkKey(value(topOf(t)->m_masterFieldIndex), &key);
+        keys.push_back(key);
+    }
+    // Prepared and bound as every statement is: the keys are never written into its text.
+    if (!statement->prepared) {
+        auto q = std::make_unique<QSqlQuery>(m_db.sql());
+        q->setForwardOnly(false);
+        if (!q->prepare(statement->sql)) {
+            qWarning("Details of %s are read one by one: %s", m_def.objectName, qPrintable(q->lastError().text()));
+            return false;
+        }
+        statement->prepared = std::move(q);
+    }
+    QSqlQuery *select = statement->prepared.get();
+    for (size_t b = 0; b < tables.size(); ++b) {
+        const int field = topOf(tables[b])->m_masterFieldIndex;
+        bindAt(*select, int(b), toStorage(fieldDef(field).type, QVariant::fromValue<qint64>(keys[b])));
+    }
+    const bool read = select->exec();
+    if (!read) {
+        qWarning("Reading the details of %s together failed: %s", m_def.objectName,
+                 qPrintable(select->lastError().text()));
+        select->finish();
+        return false;
+    }
+    ++togetherStatements;
+    auto together = std::make_unique<Together>();
+    together->db = &m_db;
+    together->tables.assign(tables.begin(), tables.end());
+    together->rows.resize(tables.size());
+    for (size_t b = 0; b < tables.size(); ++b) {
+        qint64 key = 0;
+        if (tables[b]->m_master == this && walkKey(value(tables[b]->m_masterFieldIndex), &key))
+            together->rows[b].insert(key, {});
+    }
+    const int count = int(tables.size());
+    std::vector<QVariant> fields;
+    while (select->next()) {
+        const int b = select->value(0).toInt();
+        if (b < 0 || b >= count)
+            continue;
+        const Table &t = *tables[size_t(b)];
+        if (!splitRowText(select->value(3).toString(), fields) || int(fields.size()) != t.m_storedCount + 2) {
+            // What cannot be read back exactly is not served: the details read alone.
+            qWarning("Details of %s read together could not be taken apart", m_def.objectName);
+            select->finish();
+            return false;
+        }
+        auto row = std::make_shared<Row>();
+        row->rowKey = fields[0].toLongLong();
+        row->version = fields[1].toLongLong();
+        row->values.resize(size_t(t.m_storedCount));
+        for (int i = 0; i < t.m_storedCount; ++i)
+            row->values[size_t(i)] = fromServerText(t.m_def.fields[size_t(i)].type, fields[size_t(i) + 2]);
+        qint64 key = 0;
+        if (walkKey(row->values[size_t(t.m_linkIndex)], &key))
+            together->rows[size_t(b)][key].push_back(std::move(row));
+    }
+    select->finish();
+    // A record of a detail read here is a master record its own details were read for, rows or none.
+    for (size_t b = 0; b < tables.size(); ++b) {
+        const Table &t = *tables[b];
+        if (t.m_master == this)
+            continue;
+        const auto up = std::find(tables.begin(), tables.end(), t.m_master);
+        if (up == tables.end())
+            continue;
+        for (const auto &group : std::as_const(together->rows[size_t(up - tables.begin())])) {
+            for (const RowPtr &r : group) {
+                qint64 key = 0;
+                if (walkKey(r->values[size_t(t.m_masterFieldIndex)], &key))
+                    together->rows[b][key];
+                if (statement->firstOnly[b])
+                    break;
+            }
+        }
+    }
+    m_together = std::move(together);
+    Together::active().push_back(m_together.get());
+    return true;
+}
+
+void Table::endTogether()
+{
+    if (!m_together)
+        return;
+    auto &all = Together::active();
+    all.erase(std::remove(all.begin(), all.end(), m_together.get()), all.end());
+    m_together.reset();
+}
+
+bool Table::serveFromTogether()
+{
+    qint64 key = 0;
+    if (!walkKey(m_linkValue, &key))
+        return false;
+    for (Table *a = m_master; a; a = a->m_master) {
+        if (!a->m_together)
+            continue;
+        Together &g = *a->m_together;
+        const auto at = std::find(g.tables.begin(), g.tables.end(), this);
+        if (at == g.tables.end())
+            continue;
+        auto &rows = g.rows[size_t(at - g.tables.begin())];
+        const auto it = rows.find(key);
+        if (it == rows.end())
+            return false;
+        // Served once: a second read for the same record goes to the database.
+        m_rows = std::move(*it);
+        rows.erase(it);
+        m_completeCount = 0;
+        if (m_orderIndex >= 0)
+            sortRows();
+        return true;
+    }
+    return false;
+}
+
+void Table::dropTogether() const
+{
+    for (Together *g : Together::active()) {
+        if (g->db == &m_db) {
+            for (auto &rows : g->rows)
+                rows.clear();
+        }
+    }
+}
+
+bool Table::openTogether(const std::vector<Table *> &tables, QString *error, Table **failed)
+{
+    const QSet<const Table *> opening(tables.begin(), tables.end());
+    std::vector<Table *> begun;
+    bool ok = true;
+    for (Table *t : tables) {
+        if (!t->m_open && t->m_master && !t->underTogether() && t->m_master->beginTogether(&opening))
+            begun.push_back(t->m_master);
+        if (!t->open(error)) {
+            if (failed)
+                *failed = t;
+            ok = false;
+            break;
+        }
+    }
+    for (Table *m : begun)
+        m->endTogether();
+    return ok;
 }
 
 } // namespace pelorin::db

@@ -4,7 +4,9 @@
 #include "schema.h"
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
 #include <functional>
@@ -85,6 +87,14 @@ public:
 
     // Opens the table: a table without master reads all its rows, a detail follows its master.
     bool open(QString *error = nullptr);
+    // Opens the tables in the order given. On a server the details of a master already open read
+    // their first rows together, in one statement, rather than one statement each.
+    // A table that cannot be opened stops the rest; *failed names it.
+    static bool openTogether(const std::vector<Table *> &tables, QString *error = nullptr, Table **failed = nullptr);
+    // Whether details may read together (on by default), and how many statements have read details
+    // together so far: for the tests and the benchmarks, which compare with the details read alone.
+    static void setReadingTogether(bool on);
+    static int togetherReads();
     bool isOpen() const { return m_open; }
 
     // --- navigation
@@ -228,6 +238,8 @@ private:
     friend class Field;
     friend class WalkScope;
     struct WalkFeed;
+    struct Together;
+    struct TogetherSelect;
     void fire(const Handler &h)
     {
         if (h)
@@ -277,7 +289,19 @@ private:
     // Makes a stored field resident in every row of a partial table.
     bool makeResident(int index, QString *error = nullptr);
     QString selectSql() const;
+    // The order of the rows as read: by key (or the patient key, then the hidden row key).
+    QString orderSql() const;
     void markDetailsStale();
+    // On a server: the rows of every detail below this table that is about to read its rows for this
+    // table's current record (opening: the tables of that set not yet open) are read in one
+    // statement and kept until endTogether(), each detail taking its own from them as an alone read
+    // would give them. False when fewer than two details would read (nothing is gained).
+    bool beginTogether(const QSet<const Table *> *opening);
+    void endTogether();
+    bool underTogether() const;
+    bool serveFromTogether();
+    // Writes and refreshes read anew: what was read together for the other details is dropped.
+    void dropTogether() const;
     // On a server another seat may have changed or removed the row since it was read: the doctor is
     // told, and the row is read again (or leaves the view when it is gone). Always false.
     bool refuseStaleRow(Row &row);
@@ -302,6 +326,14 @@ private:
     const Row *currentRow() const;
     Row *currentRow();
     bool prepareStatements(QString *error);
+    // The statements that write are prepared at the first write: most tables of a run only read.
+    QSqlQuery *writeStatement(std::unique_ptr<QSqlQuery> &statement, const QString &sql);
+    QSqlQuery *readStatement(std::unique_ptr<QSqlQuery> &statement, const QString &sql) const;
+    // Whole records by the row key: one, or a batch of them.
+    QString wholeRowsSql(bool some) const;
+    QString insertSql() const;
+    QString updateSql() const;
+    QString deleteSql() const;
 
     Database &m_db;
     const TableDef &m_def;
@@ -345,7 +377,7 @@ private:
     mutable const Row *m_calcRow = nullptr; // row being calculated
     mutable std::vector<QVariant> *m_calcTarget = nullptr;
 
-    QString m_lastError;
+    mutable QString m_lastError;
     QString m_updateRefusal;
     QString m_selectSql;
     // The same statement stepped through SQLite itself on the database file, and the text it was
@@ -353,20 +385,23 @@ private:
     sqlite3_stmt *m_rawSelect = nullptr;
     QString m_rawSelectSql;
     sqlite3_stmt *rawSelect();
-    std::unique_ptr<QSqlQuery> m_select;
-    std::unique_ptr<QSqlQuery> m_selectSome; // whole records of a partial table by their keys
-    std::unique_ptr<QSqlQuery> m_selectOne;  // the whole record of one row of a partial table
-    bool m_stepped = false;                  // the last move went to the next or the prior row
-    std::vector<int> m_slotOf;               // partial table: stored field -> slot, -1 not resident
-    std::vector<int> m_residentFields;       // partial table: slot -> stored field
-    mutable int m_completeCount = 0;         // rows of a partial table held whole
+    mutable std::unique_ptr<QSqlQuery> m_select;
+    mutable std::unique_ptr<QSqlQuery> m_selectSome; // whole records of a partial table by their keys
+    mutable std::unique_ptr<QSqlQuery> m_selectOne;  // the whole record of one row of a partial table
+    bool m_stepped = false;                          // the last move went to the next or the prior row
+    std::vector<int> m_slotOf;                       // partial table: stored field -> slot, -1 not resident
+    std::vector<int> m_residentFields;               // partial table: slot -> stored field
+    mutable int m_completeCount = 0;                 // rows of a partial table held whole
     std::unique_ptr<QSqlQuery> m_insert;
     std::unique_ptr<QSqlQuery> m_update;
     std::unique_ptr<QSqlQuery> m_delete;
-    bool m_stale = false;           // the last write found its row changed by another seat
-    int m_depth = 0;                // nesting of posts, for diagnostics only
-    WalkFeed *m_walkFeed = nullptr; // set while a walk scope serves this detail
-    bool m_pending = false;         // the rows for m_linkValue are not read yet
+    bool m_stale = false;                 // the last write found its row changed by another seat
+    int m_depth = 0;                      // nesting of posts, for diagnostics only
+    WalkFeed *m_walkFeed = nullptr;       // set while a walk scope serves this detail
+    std::unique_ptr<Together> m_together; // set while the details below read together
+    // Statements that read details together, by the details they read (object names).
+    QHash<QString, std::shared_ptr<TogetherSelect>> m_togetherSelects;
+    bool m_pending = false; // the rows for m_linkValue are not read yet
 };
 
 // A walk over many records of a master (a maintenance run over every patient, a document over every

@@ -91,6 +91,126 @@ void traceEvents(Table &t, QStringList &log)
     t.afterScroll = add("afterScroll");
 }
 
+// Values of every kind a field holds, blanks among them: texts with quotes, line breaks, tabs,
+// backslashes and letters beyond Latin and Cyrillic, fractions that have no short binary form,
+// dates at the ends of the calendar the program uses.
+QVariant sampleValue(FieldType type, int n)
+{
+    static const QStringList texts{QStringLiteral("O'Brien \"в кавычках\""),
+                                   QStringLiteral("строка 1\nстрока 2\r\nтретья"),
+                                   QStringLiteral("Ёжик — ü ∑ 😀"),
+                                   QString(),
+                                   QStringLiteral("a\\b;c,d\te"),
+                                   QStringLiteral("  пробелы  ")};
+    static const QStringList memos{QStringLiteral("Жалобы: зуд.\nОбъективно: «бляшки» 'по' краю;\n\tв складках — 😀"),
+                                   QString(), QStringLiteral("NULL"), QStringLiteral("\\N и \\t как текст")};
+    static const QVariant integers[] = {QVariant::fromValue<qint64>(0), QVariant::fromValue<qint64>(7),
+                                        QVariant::fromValue<qint64>(123456789012), QVariant(),
+                                        QVariant::fromValue<qint64>(-3)};
+    static const QVariant shorts[] = {QVariant::fromValue<qint64>(0), QVariant::fromValue<qint64>(300), QVariant(),
+                                      QVariant::fromValue<qint64>(-2)};
+    static const QVariant floats[] = {
+        QVariant(0.1), QVariant(1.0 / 3), QVariant(72.5),    QVariant(5.3999999999999995),
+        QVariant(),    QVariant(1.25e-7), QVariant(-0.0001), QVariant(123456789.123456789)};
+    static const QVariant booleans[] = {QVariant(true), QVariant(false), QVariant()};
+    static const QVariant dates[] = {
+        QVariant(QDate(2026, 12, 10)), QVariant(QDate(1899, 12, 30)), QVariant(),
+        QVariant(QDate(2000, 2, 29)),  QVariant(QDate(1, 1, 1)),      QVariant(QDate(9999, 12, 31))};
+    auto pick = [n](const auto &list) { return list[size_t(n) % std::size(list)]; };
+    switch (type) {
+    case FieldType::String:
+        return texts[n % texts.size()];
+    case FieldType::Memo:
+        return memos[n % memos.size()];
+    case FieldType::Integer:
+        return pick(integers);
+    case FieldType::Short:
+        return pick(shorts);
+    case FieldType::Float:
+        return pick(floats);
+    case FieldType::Boolean:
+        return pick(booleans);
+    case FieldType::Date:
+        return pick(dates);
+    case FieldType::AutoInc:
+        break;
+    }
+    return {};
+}
+
+// Appends a record with every stored field but the key and the link set from the samples.
+void appendSampleRecord(Table &t, int seed)
+{
+    t.append();
+    const QString link = QString::fromLatin1(t.def().linkField);
+    for (int i = 0; i < t.storedFieldCount(); ++i) {
+        const FieldDef &fd = t.fieldDef(i);
+        if (fd.type != FieldType::AutoInc && QString::fromLatin1(fd.name) != link)
+            t.setValue(i, sampleValue(fd.type, seed + i)); // a negative quantity is refused: left blank
+    }
+    QVERIFY2(t.post(), qPrintable(t.lastError()));
+}
+
+// A patient with records in every detail table: one in those that hold one per patient, three in
+// the others, two elements and a photo for each examination.
+qint64 addPatientWithEverything(Fixture &f, const QString &lastName, int seed)
+{
+    const qint64 id = f.addPatient(lastName);
+    std::vector<Table *> tables(f.dm1->tables().begin() + 1, f.dm1->tables().end());
+    tables.insert(tables.end(), f.dm2->tables().begin(), f.dm2->tables().end());
+    for (Table *t : tables) {
+        if (t == f.dm2->osmotr_elem || t == f.dm2->osmotr_img)
+            continue;
+        const bool onePerPatient = !t->def().hasAutoIncKey() && *t->def().keyField;
+        for (int n = 0; n < (onePerPatient ? 1 : 3); ++n)
+            appendSampleRecord(*t, seed + 11 * n);
+    }
+    for (int exam = 1; exam <= f.dm2->osmotr1->recordCount(); ++exam) {
+        f.dm2->osmotr1->setRecNo(exam);
+        appendSampleRecord(*f.dm2->osmotr_elem, seed + exam);
+        appendSampleRecord(*f.dm2->osmotr_elem, seed + exam + 5);
+        appendSampleRecord(*f.dm2->osmotr_img, seed + exam + 2);
+    }
+    return id;
+}
+
+QString exactText(const QVariant &v)
+{
+    if (!v.isValid())
+        return QStringLiteral("blank");
+    if (v.typeId() == QMetaType::Double)
+        return QStringLiteral("double ") + QString::number(v.toDouble(), 'g', 17);
+    if (v.typeId() == QMetaType::QDate)
+        return QStringLiteral("date ") + v.toDate().toString(Qt::ISODate);
+    return QString::fromLatin1(v.typeName()) + QLatin1Char(' ') + v.toString();
+}
+
+// Every detail record of the current patient as the tables give it, value and type; the elements
+// and photos of each examination in turn.
+QStringList detailRecords(Fixture &f)
+{
+    QStringList out;
+    auto dump = [&out](Table &t) {
+        for (int row = 0; row < t.recordCount(); ++row) {
+            const std::vector<QVariant> values = t.recordAt(row);
+            QStringList cells;
+            for (int i = 0; i < t.storedFieldCount(); ++i)
+                cells << exactText(values[size_t(i)]);
+            out << t.tableName() + QLatin1Char(' ') + cells.join(QLatin1Char('|'));
+        }
+    };
+    std::vector<Table *> tables(f.dm1->tables().begin() + 1, f.dm1->tables().end());
+    tables.insert(tables.end(), f.dm2->tables().begin(), f.dm2->tables().end());
+    for (Table *t : tables)
+        dump(*t);
+    for (int exam = 1; exam <= f.dm2->osmotr1->recordCount(); ++exam) {
+        f.dm2->osmotr1->setRecNo(exam);
+        dump(*f.dm2->osmotr_elem);
+        dump(*f.dm2->osmotr_img);
+    }
+    return out;
+}
+
 } // namespace
 
 class TableTest : public QObject
@@ -113,6 +233,7 @@ private Q_SLOTS:
     void eventOrder();
     void insertFillsLinkAndUnchangedInsertIsDropped();
     void detailsFollowTheMasterDownTheChain();
+    void detailsReadTogetherEqualThoseReadAlone();
     void detailLeavesEditStateBeforeItIsRepositioned();
     void deletingMasterKeepsDetails();
     void pendingValueThatCannotBeStoredKeepsEverything();
@@ -536,6 +657,71 @@ void TableTest::detailsFollowTheMasterDownTheChain()
     QCOMPARE(o.recordCount(), 0);
     QVERIFY(o.eof() && o.bof());
     QCOMPARE(e.recordCount(), 0);
+}
+
+void TableTest::detailsReadTogetherEqualThoseReadAlone()
+{
+    Fixture f;
+    const qint64 full = addPatientWithEverything(f, QStringLiteral("Антонов"), 0);
+    const qint64 other = addPatientWithEverything(f, QStringLiteral("Белов"), 3);
+    const qint64 none = f.addPatient(QStringLiteral("Васильев")); // no records at all
+    const bool server = f.db.backend() == Database::Backend::PostgreSQL;
+
+    // The same opening and the same moves, the details read together (on a server) and alone.
+    auto run = [&](bool together, QStringList *events) {
+        Table::setReadingTogether(together);
+        f.openModules();
+        std::vector<Table *> tables = f.dm1->tables();
+        tables.insert(tables.end(), f.dm2->tables().begin(), f.dm2->tables().end());
+        for (Table *t : tables)
+            traceEvents(*t, *events);
+        QStringList seen = detailRecords(f);
+        for (const qint64 id : {full, other, none, full, other}) {
+            const bool found = f.dm1->register_->locate(QStringLiteral("ID_man"), id);
+            seen << QStringLiteral("patient %1 %2").arg(id).arg(found);
+            seen << detailRecords(f);
+        }
+        return seen;
+    };
+    QStringList togetherEvents, aloneEvents;
+    const int before = Table::togetherReads();
+    const QStringList together = run(true, &togetherEvents);
+    const int reads = Table::togetherReads() - before;
+    const QStringList alone = run(false, &aloneEvents);
+    Table::setReadingTogether(true);
+    QCOMPARE(together, alone);
+    QCOMPARE(togetherEvents, aloneEvents);
+    // Not an empty comparison: every detail table gave records.
+    std::vector<Table *> details(f.dm1->tables().begin() + 1, f.dm1->tables().end());
+    details.insert(details.end(), f.dm2->tables().begin(), f.dm2->tables().end());
+    for (const Table *t : details) {
+        const QString prefix = t->tableName() + QLatin1Char(' ');
+        QVERIFY2(std::any_of(alone.begin(), alone.end(), [&](const QString &line) { return line.startsWith(prefix); }),
+                 qPrintable(prefix));
+    }
+    if (server)
+        QVERIFY2(reads >= 6, qPrintable(QString::number(reads))); // the opening, each move, each examination
+    else
+        QCOMPARE(reads, 0); // the file reads each detail alone: a statement there costs no round trip
+
+    // A record read together carries its row version: its change is taken, and one another seat
+    // made meanwhile is not overwritten.
+    ScopedScriptedDialogs dialogs;
+    QVERIFY(f.dm1->register_->locate(QStringLiteral("ID_man"), other));
+    QVERIFY(f.dm1->register_->locate(QStringLiteral("ID_man"), full));
+    Table &d = *f.dm2->diagnoz;
+    d.edit();
+    d.setValue("Text", QStringLiteral("L40.0"));
+    QVERIFY2(d.post(), qPrintable(d.lastError()));
+    if (server) {
+        QVERIFY(f.dm1->register_->locate(QStringLiteral("ID_man"), other));
+        QVERIFY(f.dm1->register_->locate(QStringLiteral("ID_man"), full));
+        QVERIFY(QSqlQuery(f.db.sql()).exec(QStringLiteral("UPDATE diagnoz SET _rowver = _rowver + 1")));
+        d.edit();
+        d.setValue("Text", QStringLiteral("L20.8"));
+        QVERIFY(!d.post());
+        QCOMPARE(dialogs.transcript.size(), 1);
+    }
 }
 
 void TableTest::detailLeavesEditStateBeforeItIsRepositioned()
