@@ -1834,6 +1834,8 @@ struct Table::WalkFeed
     }
     bool fetchFrom(size_t pos);
     bool fetchRaw(const std::vector<qint64> &chunk);
+    // A row read is kept for the master record it belongs to, when that is one of those asked for.
+    void take(RowPtr row);
 };
 
 struct WalkScope::Private
@@ -1991,12 +1993,7 @@ bool Table::WalkFeed::fetchFrom(size_t pos)
                 row->values[size_t(i)] = fromStorage(t.m_def.fields[size_t(i)].type, select->value(i + 1));
             if (versioned)
                 row->version = select->value(n + 1).toLongLong();
-            qint64 key = 0;
-            if (!walkKey(row->values[size_t(t.m_linkIndex)], &key))
-                continue;
-            const auto it = fetched.find(key);
-            if (it != fetched.end())
-                it->push_back(std::move(row));
+            take(std::move(row));
         }
         select->finish();
     }
@@ -2012,6 +2009,16 @@ bool Table::WalkFeed::fetchFrom(size_t pos)
         }
     }
     return true;
+}
+
+void Table::WalkFeed::take(RowPtr row)
+{
+    qint64 key = 0;
+    if (!walkKey(row->values[size_t(table->m_linkIndex)], &key))
+        return;
+    const auto it = fetched.find(key);
+    if (it != fetched.end())
+        it->push_back(std::move(row));
 }
 
 bool Table::WalkFeed::fetchRaw(const std::vector<qint64> &chunk)
@@ -2035,12 +2042,7 @@ bool Table::WalkFeed::fetchRaw(const std::vector<qint64> &chunk)
             row->values[size_t(i)] = rawStoredValue(raw, i + 1, t.m_def.fields[size_t(i)].type);
         if (versioned)
             row->version = sqlite3_column_int64(raw, n + 1);
-        qint64 key = 0;
-        if (!walkKey(row->values[size_t(t.m_linkIndex)], &key))
-            continue;
-        const auto it = fetched.find(key);
-        if (it != fetched.end())
-            it->push_back(std::move(row));
+        take(std::move(row));
     }
     sqlite3_reset(raw);
     if (rc != SQLITE_DONE) {
