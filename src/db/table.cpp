@@ -397,7 +397,7 @@ QString Table::wholeRowsSql(bool some) const
         .arg(rowKey, cols.join(QLatin1Char(',')), table, keys.join(QLatin1Char(',')));
 }
 
-QSqlQuery *Table::readStatement(std::unique_ptr<QSqlQuery> &statement, const QString &sql) const
+QSqlQuery *Table::readStatement(std::unique_ptr<QSqlQuery> &statement, const std::function<QString()> &sql) const
 {
     if (statement)
         return statement.get();
@@ -405,7 +405,7 @@ QSqlQuery *Table::readStatement(std::unique_ptr<QSqlQuery> &statement, const QSt
     // The server's driver fetches a forward-only result row by row, each row a reply of its own;
     // the rows a table reads are few enough to take whole.
     q->setForwardOnly(!versioned());
-    if (!q->prepare(sql)) {
+    if (!q->prepare(sql())) {
         m_lastError = q->lastError().text();
         return nullptr;
     }
@@ -454,12 +454,12 @@ QString Table::deleteSql() const
                        : QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(table, rowKey);
 }
 
-QSqlQuery *Table::writeStatement(std::unique_ptr<QSqlQuery> &statement, const QString &sql)
+QSqlQuery *Table::writeStatement(std::unique_ptr<QSqlQuery> &statement, QString (Table::*sql)() const)
 {
     if (statement)
         return statement.get();
     auto q = std::make_unique<QSqlQuery>(m_db.sql());
-    if (!q->prepare(sql)) {
+    if (!q->prepare((this->*sql)())) {
         m_lastError = q->lastError().text();
         return nullptr;
     }
@@ -511,8 +511,8 @@ void Table::completeRow(int viewIndex, bool reread, bool alone) const
             batch.push_back(m_view[size_t(i)].get());
     }
     // One row goes by its own statement: the batch's would read the same row sixty-four times over.
-    QSqlQuery *statement = batch.size() == 1 ? readStatement(m_selectOne, wholeRowsSql(false))
-                                             : readStatement(m_selectSome, wholeRowsSql(true));
+    QSqlQuery *statement = batch.size() == 1 ? readStatement(m_selectOne, [this] { return wholeRowsSql(false); })
+                                             : readStatement(m_selectSome, [this] { return wholeRowsSql(true); });
     if (!statement) {
         qWarning("Reading records of %s failed: %s", m_def.objectName, qPrintable(m_lastError));
         return;
@@ -674,7 +674,7 @@ bool Table::loadRows(QString *error, bool fromWalk)
             sortRows();
         return true;
     }
-    QSqlQuery *select = readStatement(m_select, m_selectSql);
+    QSqlQuery *select = readStatement(m_select, [this] { return m_selectSql; });
     if (!select) {
         if (error)
             *error = m_lastError;
@@ -1138,7 +1138,8 @@ bool Table::writeRow(Row &row, bool inserting)
         m_lastError = QStringLiteral("Запись таблицы %1 прочитана не полностью.").arg(tableName());
         return false;
     }
-    QSqlQuery *statement = inserting ? writeStatement(m_insert, insertSql()) : writeStatement(m_update, updateSql());
+    QSqlQuery *statement =
+        inserting ? writeStatement(m_insert, &Table::insertSql) : writeStatement(m_update, &Table::updateSql);
     if (!statement)
         return false;
     QSqlQuery &q = *statement;
@@ -1307,7 +1308,7 @@ bool Table::deleteRecord()
     std::optional<Transaction> withJournal;
     if (m_db.journalWaiting())
         withJournal.emplace(m_db);
-    if (!writeStatement(m_delete, deleteSql())) {
+    if (!writeStatement(m_delete, &Table::deleteSql)) {
         Dialogs::instance().message(QStringLiteral("Не удалось удалить запись из таблицы %1: %2.")
                                         .arg(tableName(), describeEngineError(m_lastError)),
                                     QStringLiteral("Ошибка"), Dialogs::Kind::Error);

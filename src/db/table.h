@@ -327,8 +327,9 @@ private:
     Row *currentRow();
     bool prepareStatements(QString *error);
     // The statements that write are prepared at the first write: most tables of a run only read.
-    QSqlQuery *writeStatement(std::unique_ptr<QSqlQuery> &statement, const QString &sql);
-    QSqlQuery *readStatement(std::unique_ptr<QSqlQuery> &statement, const QString &sql) const;
+    // The statement's text is made only when it is first prepared: a walk posts thousands of rows.
+    QSqlQuery *writeStatement(std::unique_ptr<QSqlQuery> &statement, QString (Table::*sql)() const);
+    QSqlQuery *readStatement(std::unique_ptr<QSqlQuery> &statement, const std::function<QString()> &sql) const;
     // Whole records by the row key: one, or a batch of them.
     QString wholeRowsSql(bool some) const;
     QString insertSql() const;
