@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -50,14 +49,7 @@ struct ExamRow
 class Rows
 {
 public:
-    explicit Rows(db::Database &database) : m_database(&database)
-    {
-        if (database.backend() != db::Database::Backend::SQLite)
-            return;
-        const QVariant handle = database.sql().driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            m_handle = *static_cast<sqlite3 *const *>(handle.constData());
-    }
+    explicit Rows(db::Database &database) : m_database(&database), m_handle(database.sqliteHandle()) {}
     // Rows of a connection of SQLite's own.
     explicit Rows(sqlite3 *handle) : m_handle(handle) {}
     ~Rows()
